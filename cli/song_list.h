@@ -1,0 +1,17 @@
+// The song list: one line for each of the twenty songs, song 0 first, with
+// its index, its name left-aligned in 30 bytes (a longer name is written
+// whole) and its stored step count as a signed number.
+
+#ifndef TONBREL_CLI_SONG_LIST_H_
+#define TONBREL_CLI_SONG_LIST_H_
+
+#include "bank/song_bank.h"
+#include "util/output_writer.h"
+
+namespace tonbrel {
+
+void write_song_list(const SongBank& bank, OutputWriter& out);
+
+}  // namespace tonbrel
+
+#endif  // TONBREL_CLI_SONG_LIST_H_

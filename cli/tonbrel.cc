@@ -1,0 +1,73 @@
+#include "cli/tonbrel.h"
+
+#include <cstring>
+
+#include "bank/song_bank.h"
+#include "cli/exit_status.h"
+#include "cli/run_request.h"
+#include "cli/song_list.h"
+#include "sheet/score_sheet.h"
+
+namespace tonbrel {
+
+namespace {
+
+constexpr char kUsageMessage[] = "usage: tonbrel [song_No|-l] melbank_file\n";
+constexpr char kSongNumberMessage[] = "tonbrel: song number is 0 to 19\n";
+constexpr char kSystemErrorMessage[] = "tonbrel: %s\n";
+constexpr char kInvalidDataMessage[] = "tonbrel: invalid data structure\n";
+constexpr char kWriteErrorMessage[] = "tonbrel: write error: %s\n";
+
+// The one bank of the run; too large to sit on the stack of a small thread.
+SongBank bank;
+
+int report_request_error(RequestError error, OutputWriter& err) {
+  err.write(error == RequestError::Usage ? kUsageMessage : kSongNumberMessage);
+  return kExitFailure;
+}
+
+int report_load_error(const BankLoadResult& load, OutputWriter& err) {
+  if (load.error == BankLoadError::OpenFailed) {
+    err.print(kSystemErrorMessage, {load.open_error_text});
+  } else {
+    err.write(kInvalidDataMessage);
+  }
+  return kExitFailure;
+}
+
+// Flushes standard output; a failed write anywhere in the run overrides
+// `status` with a message and kExitFailure.
+int finish_output(int status, OutputWriter& out, OutputWriter& err) {
+  int write_error = out.flush();
+  if (write_error == 0) return status;
+  err.print(kWriteErrorMessage, {std::strerror(write_error)});
+  return kExitFailure;
+}
+
+int run_request(const RunRequest& request, OutputWriter& out,
+                OutputWriter& err) {
+  BankLoadResult load = load_song_bank(request.bank_path, bank);
+  if (load.error != BankLoadError::None) return report_load_error(load, err);
+  if (request.mode == RunMode::List) {
+    write_song_list(bank, out);
+    // The bank file is left for the end of the process to close.
+    return finish_output(kExitSuccess, out, err);
+  }
+  write_score_sheet(bank, request.song_index, out);
+  int status = close_song_bank(load.file) ? kExitSuccess : kExitCloseFailed;
+  return finish_output(status, out, err);
+}
+
+}  // namespace
+
+int run_tonbrel(int argc, const char* const* argv, OutputWriter& out,
+                OutputWriter& err) {
+  ParsedRequest parsed = parse_run_request(argc, argv);
+  int status = parsed.error == RequestError::None
+                   ? run_request(parsed.request, out, err)
+                   : report_request_error(parsed.error, err);
+  err.flush();
+  return status;
+}
+
+}  // namespace tonbrel
