@@ -171,6 +171,15 @@ TEST_F(ProgramTest, WritesTheSheetOfASongWithoutSteps) {
   EXPECT_EQ(run.status, 0);
 }
 
+// The expected sheet is kept as UTF-8 text with LF line ends, so that a
+// reader can check it; the system's encoder makes the bytes to compare.
+TEST_F(ProgramTest, WritesTheWholeSheetOfADemoSong) {
+  ProgramRun run = run_tonbrel({"1", kDemoBank});
+  EXPECT_EQ(run.out, sjis_lines(read_file(kDataDir + "twinkle.sheet.txt")));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(ProgramTest, AnyFirstArgumentWithoutADigitMeansSongOne) {
   ProgramRun song_one = run_tonbrel({"1", kDemoBank});
   ASSERT_EQ(song_one.status, 0);
