@@ -44,6 +44,11 @@ BankLoadResult load_song_bank(const char* path, SongBank& bank) {
     result.open_error_text = std::strerror(errno);
     return result;
   }
+  return read_song_bank(file, bank);
+}
+
+BankLoadResult read_song_bank(std::FILE* file, SongBank& bank) {
+  BankLoadResult result;
   // Unbuffered: the one read goes straight into the image.
   std::setvbuf(file, nullptr, _IONBF, 0);
   constexpr std::size_t kOneItem = 1;

@@ -100,6 +100,10 @@ struct BankLoadResult {
 // file is closed before the result is returned.
 BankLoadResult load_song_bank(const char* path, SongBank& bank);
 
+// The read and the check of load_song_bank, on a stream already open for
+// binary reading. On InvalidData the stream is closed.
+BankLoadResult read_song_bank(std::FILE* file, SongBank& bank);
+
 // True when the image starts with the signature, its final NUL included.
 bool has_bank_signature(const SongBank& bank);
 
