@@ -17,7 +17,8 @@ bool write_seed(const std::string& path, const std::string& argument,
   if (file == nullptr) return false;
   std::fputc(static_cast<int>(argument.size()), file);
   std::fputs(argument.c_str(), file);
-  bool written = std::fwrite(bank.image().data(), bank.image().size(), 1, file) == 1;
+  bool written =
+      std::fwrite(bank.image().data(), bank.image().size(), 1, file) == 1;
   return std::fclose(file) == 0 && written;
 }
 
@@ -43,7 +44,9 @@ tonbrel::BankBuilder random_bytes() {
 tonbrel::BankBuilder extreme_counts() {
   tonbrel::BankBuilder bank = filled(0xC0);
   for (int k = 0; k < tonbrel::kSongCount; ++k) {
-    bank.song(k).step_count(k % 2 == 0 ? 0x7FFF : 257).name(std::string(96, '<'));
+    bank.song(k)
+        .step_count(k % 2 == 0 ? 0x7FFF : 257)
+        .name(std::string(96, '<'));
   }
   return bank;
 }

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::size_t file_size = size - 1 - argument_size;
   // An empty in-memory stream cannot be opened; it is a short file anyway.
   if (file_size == 0) return 0;
-  std::FILE* file = fmemopen(const_cast<std::uint8_t*>(file_bytes), file_size, "rb");
+  std::FILE* file =
+      fmemopen(const_cast<std::uint8_t*>(file_bytes), file_size, "rb");
   if (file == nullptr) std::abort();
   tonbrel::BankLoadResult load = tonbrel::read_song_bank(file, bank);
   bool loads = file_size >= tonbrel::kBankSize &&

@@ -108,9 +108,10 @@ TEST(FaultTest, NoRunChangesTheBankFile) {
   timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, bank.c_str(), times, 0), 0);
   FileState before = state_of(bank);
-  std::vector<std::vector<std::string>> runs = {{"-l", bank}, {"20", bank},
-                                                {"x", bank}, {"-l", bank, "3"}};
-  for (int k = 0; k < kSongCount; ++k) runs.push_back({std::to_string(k), bank});
+  std::vector<std::vector<std::string>> runs = {
+      {"-l", bank}, {"20", bank}, {"x", bank}, {"-l", bank, "3"}};
+  for (int k = 0; k < kSongCount; ++k)
+    runs.push_back({std::to_string(k), bank});
   // With standard output closed the bank is opened as descriptor 1, where
   // the sheet's bytes would land if it were open for writing.
   for (std::string redirections : {"", ">&-", ">/dev/full"}) {

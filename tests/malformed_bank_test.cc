@@ -50,55 +50,132 @@ const std::string kSteps = "\x21\xC0";  // a step that begins and ends a note
 std::vector<Damage> damages() {
   std::vector<Damage> list;
   for (std::size_t i = 0; i < kSignatureSize; ++i) {
-    list.push_back({"signature", i, std::string(1, '\x5A'), "-l", kInvalid,
-                    false, {}, -1});
-    list.push_back({"signature", i, std::string(1, '\xFF'), "1", kInvalid,
-                    false, {}, -1});
+    list.push_back({"signature",
+                    i,
+                    std::string(1, '\x5A'),
+                    "-l",
+                    kInvalid,
+                    false,
+                    {},
+                    -1});
+    list.push_back(
+        {"signature", i, std::string(1, '\xFF'), "1", kInvalid, false, {}, -1});
   }
-  list.push_back({"header bytes", kSignatureSize,
-                  std::string(kFirstRecordOffset - kSignatureSize, '\n'), "1",
-                  "", true, {}, -1});
-  for (std::size_t offset : {0, 1, 3, 101, 111, 113, 117, 131, 134, 139, 142,
-                             143, 1683}) {
-    list.push_back({"unnamed record byte", record_offset(1, offset), "\xA5",
-                    "1", "", true, {}, -1});
+  list.push_back({"header bytes",
+                  kSignatureSize,
+                  std::string(kFirstRecordOffset - kSignatureSize, '\n'),
+                  "1",
+                  "",
+                  true,
+                  {},
+                  -1});
+  for (std::size_t offset :
+       {0, 1, 3, 101, 111, 113, 117, 131, 134, 139, 142, 143, 1683}) {
+    list.push_back({"unnamed record byte",
+                    record_offset(1, offset),
+                    "\xA5",
+                    "1",
+                    "",
+                    true,
+                    {},
+                    -1});
   }
-  list.push_back({"name without NUL", record_offset(2, kNameOffset),
-                  std::string(96, 'N'), "2", "", false,
-                  {"<h3>曲名: " + std::string(96, 'N') + "</h3>"}, -1});
-  list.push_back({"listed name without NUL", record_offset(19, kNameOffset),
-                  std::string(96, '<'), "-l", "", false,
-                  {"19. " + std::string(96, '<') + "   0 steps"}, -1});
-  list.push_back({"markup name without NUL", record_offset(19, kNameOffset),
-                  std::string(96, '<'), "19", "", false,
-                  {"<h3>曲名: " + repeated("&lt;", 96) + "</h3>"}, -1});
-  list.push_back({"control bytes in a name", record_offset(2, kNameOffset),
-                  std::string("a\rb\nc\x1A", 7), "2", "", false,
-                  {std::string(24, ' ') + "a\rb\r\nc\x1A</h3>"}, -1});
-  list.push_back({"largest step count", record_offset(1, kStepCountOffset),
-                  "\xFF\x7F", "1", "", false, {}, 3 * 48});
+  list.push_back({"name without NUL",
+                  record_offset(2, kNameOffset),
+                  std::string(96, 'N'),
+                  "2",
+                  "",
+                  false,
+                  {"<h3>曲名: " + std::string(96, 'N') + "</h3>"},
+                  -1});
+  list.push_back({"listed name without NUL",
+                  record_offset(19, kNameOffset),
+                  std::string(96, '<'),
+                  "-l",
+                  "",
+                  false,
+                  {"19. " + std::string(96, '<') + "   0 steps"},
+                  -1});
+  list.push_back({"markup name without NUL",
+                  record_offset(19, kNameOffset),
+                  std::string(96, '<'),
+                  "19",
+                  "",
+                  false,
+                  {"<h3>曲名: " + repeated("&lt;", 96) + "</h3>"},
+                  -1});
+  list.push_back({"control bytes in a name",
+                  record_offset(2, kNameOffset),
+                  std::string("a\rb\nc\x1A", 7),
+                  "2",
+                  "",
+                  false,
+                  {std::string(24, ' ') + "a\rb\r\nc\x1A</h3>"},
+                  -1});
+  list.push_back({"largest step count",
+                  record_offset(1, kStepCountOffset),
+                  "\xFF\x7F",
+                  "1",
+                  "",
+                  false,
+                  {},
+                  3 * 48});
   list.push_back({"largest step count listed",
-                  record_offset(1, kStepCountOffset), "\xFF\x7F", "-l", "",
-                  false, {" 1. Twinkle, Twinkle, Little Star  32767 steps"}, -1});
-  list.push_back({"negative step count", record_offset(1, kStepCountOffset),
-                  std::string("\x00\x80", 2), "1", "", false, {}, 0});
-  list.push_back({"step count past the part", record_offset(2, kStepCountOffset),
-                  "\x02\x01", "2", "", false, {"064</font>"}, 3 * 64});
+                  record_offset(1, kStepCountOffset),
+                  "\xFF\x7F",
+                  "-l",
+                  "",
+                  false,
+                  {" 1. Twinkle, Twinkle, Little Star  32767 steps"},
+                  -1});
+  list.push_back({"negative step count",
+                  record_offset(1, kStepCountOffset),
+                  std::string("\x00\x80", 2),
+                  "1",
+                  "",
+                  false,
+                  {},
+                  0});
+  list.push_back({"step count past the part",
+                  record_offset(2, kStepCountOffset),
+                  "\x02\x01",
+                  "2",
+                  "",
+                  false,
+                  {"064</font>"},
+                  3 * 64});
   list.push_back({"last song full to the end of the image",
-                  record_offset(19, kStepCountOffset), "\xFF\x7F", "19", "",
-                  false, {}, -1});
+                  record_offset(19, kStepCountOffset),
+                  "\xFF\x7F",
+                  "19",
+                  "",
+                  false,
+                  {},
+                  -1});
   list.push_back({"volume codes at the end of the image",
-                  record_offset(19, kVolumeCodesOffset), "\x03\xFF\x02\xFF",
-                  "19", "", false,
+                  record_offset(19, kVolumeCodesOffset),
+                  "\x03\xFF\x02\xFF",
+                  "19",
+                  "",
+                  false,
                   {"音量: Ｃ (小)</h3>", "音量: ？</h3>", "音量: Ｂ (中)</h3>"},
                   0});
   list.push_back({"tempo code outside the table",
-                  record_offset(1, kTempoCodeOffset), "\x8E", "1", "", false,
-                  {"<h3>テンポ: -1 (0 BPM)</h3>"}, -1});
+                  record_offset(1, kTempoCodeOffset),
+                  "\x8E",
+                  "1",
+                  "",
+                  false,
+                  {"<h3>テンポ: -1 (0 BPM)</h3>"},
+                  -1});
   list.push_back({"tone selectors at their lowest",
                   record_offset(1, kToneSelectorAOffset),
-                  std::string("\x80\0\0\0\x80", 5), "1", "", false,
-                  {"<h3>音色: ？</h3>"}, -1});
+                  std::string("\x80\0\0\0\x80", 5),
+                  "1",
+                  "",
+                  false,
+                  {"<h3>音色: ？</h3>"},
+                  -1});
   return list;
 }
 
@@ -112,7 +189,8 @@ TEST(MalformedBankTest, EveryDamageEndsInADocumentedOutcome) {
     std::string bank = undamaged;
     bank.replace(d.offset, d.bytes.size(), d.bytes);
     write_file(bank_path, bank);
-    ProgramRun run = run_program(TONBREL_PROGRAM, {d.first_argument, bank_path});
+    ProgramRun run =
+        run_program(TONBREL_PROGRAM, {d.first_argument, bank_path});
     EXPECT_EQ(run.err, d.err);
     if (!d.err.empty()) {
       EXPECT_EQ(run.status, 1);
@@ -121,8 +199,9 @@ TEST(MalformedBankTest, EveryDamageEndsInADocumentedOutcome) {
     }
     EXPECT_EQ(run.status, 0);
     if (d.same_as_undamaged) {
-      EXPECT_EQ(run.out,
-                run_program(TONBREL_PROGRAM, {d.first_argument, kDemoBank}).out);
+      EXPECT_EQ(
+          run.out,
+          run_program(TONBREL_PROGRAM, {d.first_argument, kDemoBank}).out);
     }
     for (const std::string& shown : d.shown) {
       EXPECT_NE(run.out.find(to_cp932(shown)), std::string::npos) << shown;
