@@ -26,12 +26,6 @@ int SongRecord::step_count() const {
   return little_endian_16(bytes_ + kStepCountOffset);
 }
 
-StepWord SongRecord::step(int part, int position) const {
-  const unsigned char* word =
-      bytes_ + kStepsOffset + part * kPartStepsSize + position * kStepWordSize;
-  return StepWord{word[0], word[1]};
-}
-
 bool has_bank_signature(const SongBank& bank) {
   return std::memcmp(bank.image, kSignature, kSignatureSize) == 0;
 }

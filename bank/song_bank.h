@@ -71,7 +71,11 @@ class SongRecord {
   std::uint8_t sharp_bits() const { return bytes_[kSharpBitsOffset]; }
   std::uint8_t flat_bits() const { return bytes_[kFlatBitsOffset]; }
   // REQUIRES: 0 <= part < kPartCount, 0 <= position < kStepsPerPart.
-  StepWord step(int part, int position) const;
+  StepWord step(int part, int position) const {
+    const unsigned char* word = bytes_ + kStepsOffset + part * kPartStepsSize +
+                                position * kStepWordSize;
+    return StepWord{word[0], word[1]};
+  }
   // REQUIRES: 0 <= part < kPartCount.
   int volume_code(int part) const {
     return signed_byte(kVolumeCodesOffset + part);

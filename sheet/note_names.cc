@@ -14,20 +14,9 @@ constexpr int kKeyBitCount = 5;  // bits 5 to 7 of a key byte mean nothing
 constexpr int kSharpedNotes[kKeyBitCount] = {1, 2, 4, 5, 6};  // do re fa so la
 constexpr int kFlattedNotes[kKeyBitCount] = {2, 3, 5, 6, 7};  // re mi so la si
 
-constexpr std::string_view kNoteNames[kNoteNumberSlots] = {
-    "",
-    "\x83\x68",  // ド
-    "\x83\x8C",  // レ
-    "\x83\x7E",  // ミ
-    "\xCC\xA7",  // ﾌｧ, two half-width katakana
-    "\x83\x5C",  // ソ
-    "\x83\x89",  // ラ
-    "\x83\x56",  // シ
-};
-
-constexpr std::string_view kSharpMark = "#";
-constexpr std::string_view kFlatMark = "b";
-constexpr std::string_view kNoMark = "&nbsp;";
+constexpr FixedText kSharpMark("#");
+constexpr FixedText kFlatMark("b");
+constexpr FixedText kNoMark("&nbsp;");
 
 void set_flags(std::uint8_t key_bits, const int (&notes)[kKeyBitCount],
                bool (&flags)[kNoteNumberSlots]) {
@@ -36,7 +25,7 @@ void set_flags(std::uint8_t key_bits, const int (&notes)[kKeyBitCount],
   }
 }
 
-std::string_view accidental(std::uint8_t note, const KeySignature& key) {
+TranslatedText accidental(std::uint8_t note, const KeySignature& key) {
   int number = note & kNoteNumberMask;
   if ((note & kSharpBit) || key.sharp[number]) return kSharpMark;
   if ((note & kFlatBit) || key.flat[number]) return kFlatMark;
@@ -53,8 +42,9 @@ KeySignature build_key_signature(const SongRecord& song) {
 }
 
 SpelledPitch spell_pitch(std::uint8_t note, const KeySignature& key) {
-  return SpelledPitch{kNoteNames[note & kNoteNumberMask],
-                      (note >> kOctaveShift) + 1, accidental(note, key)};
+  int number = note & kNoteNumberMask;
+  return SpelledPitch{number, note_name(number), (note >> kOctaveShift) + 1,
+                      accidental(note, key)};
 }
 
 }  // namespace tonbrel

@@ -11,12 +11,32 @@
 #include <string_view>
 
 #include "bank/song_bank.h"
+#include "util/output_writer.h"
 
 namespace tonbrel {
 
-// Note numbers 1 to 7; slot 0 (no note) is never set.
+// Note numbers 1 to 7, and 0 for no note.
 inline constexpr int kNoteNumberSlots = 8;
 
+namespace note_name_texts {
+inline constexpr FixedText kNone("");
+inline constexpr FixedText kDo("\x83\x68");  // ド
+inline constexpr FixedText kRe("\x83\x8C");  // レ
+inline constexpr FixedText kMi("\x83\x7E");  // ミ
+inline constexpr FixedText kFa("\xCC\xA7");  // ﾌｧ, two half-width katakana
+inline constexpr FixedText kSo("\x83\x5C");  // ソ
+inline constexpr FixedText kLa("\x83\x89");  // ラ
+inline constexpr FixedText kSi("\x83\x56");  // シ
+inline constexpr TranslatedText kByNumber[kNoteNumberSlots] = {
+    kNone, kDo, kRe, kMi, kFa, kSo, kLa, kSi};
+}  // namespace note_name_texts
+
+// The Shift-JIS name of note number 0 to 7; empty for 0.
+constexpr TranslatedText note_name(int note_number) {
+  return note_name_texts::kByNumber[note_number];
+}
+
+// The flags of slot 0 are never set.
 struct KeySignature {
   bool sharp[kNoteNumberSlots] = {};
   bool flat[kNoteNumberSlots] = {};
@@ -26,9 +46,10 @@ struct KeySignature {
 KeySignature build_key_signature(const SongRecord& song);
 
 struct SpelledPitch {
-  std::string_view name;        // Shift-JIS, empty for note number 0
-  int octave;                   // 1 to 8
-  std::string_view accidental;  // "#", "b" or "&nbsp;"
+  int note_number;            // 0 to 7
+  TranslatedText name;        // note_name(note_number)
+  int octave;                 // 1 to 8
+  TranslatedText accidental;  // "#", "b" or "&nbsp;"
 };
 
 SpelledPitch spell_pitch(std::uint8_t note, const KeySignature& key);

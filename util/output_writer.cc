@@ -15,6 +15,22 @@ constexpr int kDecimalBase = 10;
 // Enough for the sign and the ten digits of the widest int.
 constexpr std::size_t kMaxNumberBytes = 12;
 
+constexpr int kSmallNumberCount = 1000;
+constexpr int kSmallNumberDigits = 3;
+
+// "000" to "999".
+struct SmallNumbers {
+  consteval SmallNumbers() {
+    for (int n = 0; n < kSmallNumberCount; ++n) {
+      digits[n][0] = static_cast<char>('0' + n / 100);
+      digits[n][1] = static_cast<char>('0' + n / 10 % 10);
+      digits[n][2] = static_cast<char>('0' + n % 10);
+    }
+  }
+  char digits[kSmallNumberCount][kSmallNumberDigits] = {};
+};
+constexpr SmallNumbers kSmallNumbers;
+
 // A conversion of a print() format, as it follows its '%'.
 struct Conversion {
   bool left_align = false;
@@ -55,7 +71,7 @@ std::string_view format_decimal(int value, char (&digits)[kMaxNumberBytes]) {
 
 }  // namespace
 
-void OutputWriter::append(const char* bytes, std::size_t size) {
+void OutputWriter::append_in_chunks(const char* bytes, std::size_t size) {
   while (size > 0 && error_ == 0) {
     if (used_ == kBufferSize) flush();
     std::size_t room = kBufferSize - used_;
@@ -68,6 +84,15 @@ void OutputWriter::append(const char* bytes, std::size_t size) {
 }
 
 void OutputWriter::write(std::string_view bytes) {
+  // A note name or a mark: a look at each byte is cheaper than a search.
+  constexpr std::size_t kShortText = 8;
+  if (bytes.size() <= kShortText) {
+    for (char byte : bytes) {
+      byte == kLineFeed ? append(kLineEnd.data(), kLineEnd.size())
+                        : append(&byte, 1);
+    }
+    return;
+  }
   for (;;) {
     std::size_t line_feed = bytes.find(kLineFeed);
     if (line_feed == std::string_view::npos) break;
@@ -76,6 +101,23 @@ void OutputWriter::write(std::string_view bytes) {
     bytes.remove_prefix(line_feed + 1);
   }
   append(bytes.data(), bytes.size());
+}
+
+void OutputWriter::write_zero_filled(int value, int min_digits) {
+  if (value < kSmallNumberCount && min_digits <= kSmallNumberDigits) {
+    // Step numbers and octaves: the digits come ready from the table.
+    int digits = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    if (digits < min_digits) digits = min_digits;
+    append(kSmallNumbers.digits[value] + kSmallNumberDigits - digits, digits);
+    return;
+  }
+  char digits[kMaxNumberBytes];
+  std::size_t start = format_decimal(value, digits).data() - digits;
+  std::size_t lowest_start = min_digits < static_cast<int>(kMaxNumberBytes)
+                                 ? kMaxNumberBytes - min_digits
+                                 : 0;
+  while (start > lowest_start) digits[--start] = '0';
+  append(digits + start, kMaxNumberBytes - start);
 }
 
 void OutputWriter::write_blanks(std::size_t count) {

@@ -8,6 +8,7 @@
 #define TONBREL_UTIL_OUTPUT_WRITER_H_
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -28,6 +29,47 @@ struct FormatArg {
   std::string_view text;
 };
 
+// A fixed text whose line feeds are turned into CR LF when it is compiled,
+// so that writing it is one copy: constexpr FixedText kEnd("</tr>\n");
+template <std::size_t N>
+struct FixedText {
+  constexpr FixedText() = default;
+  consteval FixedText(const char (&text)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+      if (text[i] == '\n') bytes[size++] = '\r';
+      bytes[size++] = text[i];
+    }
+  }
+
+  char bytes[2 * N] = {};
+  std::size_t size = 0;
+};
+
+// A view of bytes whose line feeds are already CR LF, such as a FixedText's.
+class TranslatedText {
+ public:
+  template <std::size_t N>
+  constexpr TranslatedText(const FixedText<N>& text)
+      : bytes_(text.bytes), size_(text.size) {}
+
+  constexpr std::string_view bytes() const { return {bytes_, size_}; }
+
+ private:
+  const char* bytes_;
+  std::size_t size_;
+};
+
+// The texts one after the other, joined at compile time into a FixedText
+// of room N (2N bytes).
+template <std::size_t N>
+consteval FixedText<N> join_texts(std::initializer_list<TranslatedText> parts) {
+  FixedText<N> joined;
+  for (TranslatedText part : parts) {
+    for (char byte : part.bytes()) joined.bytes[joined.size++] = byte;
+  }
+  return joined;
+}
+
 class OutputWriter {
  public:
   static constexpr std::size_t kBufferSize = 32 * 1024;
@@ -39,6 +81,15 @@ class OutputWriter {
 
   // Writes `bytes`, each 0x0A as CR LF.
   void write(std::string_view bytes);
+
+  void write(TranslatedText text) {
+    append(text.bytes().data(), text.bytes().size());
+  }
+
+  // Writes `value` in decimal with at least `min_digits` digits, zeros in
+  // front: as print's "%0Nd".
+  // REQUIRES: value >= 0.
+  void write_zero_filled(int value, int min_digits);
 
   // Writes `count` blanks.
   void write_blanks(std::size_t count);
@@ -58,7 +109,16 @@ class OutputWriter {
   int error() const { return error_; }
 
  private:
-  void append(const char* bytes, std::size_t size);
+  // Copies bytes as they are; the only way into the buffer.
+  void append(const char* bytes, std::size_t size) {
+    if (size <= kBufferSize - used_) {
+      std::memcpy(buffer_ + used_, bytes, size);
+      used_ += size;
+    } else {
+      append_in_chunks(bytes, size);
+    }
+  }
+  void append_in_chunks(const char* bytes, std::size_t size);
   void write_argument(std::string_view spec, const FormatArg* arg);
 
   SinkFunction sink_;

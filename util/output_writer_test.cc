@@ -127,5 +127,34 @@ TEST(OutputWriterTest, FlushWithNothingCollectedCallsNoSink) {
   EXPECT_TRUE(log.chunks.empty());
 }
 
+constexpr FixedText kTwoLines("one\ntwo\n");
+constexpr FixedText kEmpty("");
+constexpr auto kJoined = join_texts<16>({kTwoLines, kEmpty, kTwoLines});
+
+TEST(FixedTextTest, TurnsLineFeedsIntoCrLfWhenCompiled) {
+  static_assert(kTwoLines.size == 10);
+  CapturedOutput output;
+  output.writer().write(kTwoLines);
+  output.writer().write(kEmpty);
+  output.writer().write(kJoined);
+  EXPECT_EQ(output.text(), "one\r\ntwo\r\none\r\ntwo\r\none\r\ntwo\r\n");
+}
+
+TEST(WriteZeroFilledTest, WritesAsPercentZeroNd) {
+  struct {
+    int value;
+    int min_digits;
+    const char* expected;
+  } cases[] = {{0, 1, "0"},       {8, 1, "8"},         {7, 3, "007"},
+               {42, 3, "042"},    {256, 3, "256"},     {999, 3, "999"},
+               {1000, 3, "1000"}, {5, 5, "00005"},     {123456, 1, "123456"},
+               {12, 0, "12"},     {2147483647, 3, "2147483647"}};
+  for (const auto& c : cases) {
+    CapturedOutput output;
+    output.writer().write_zero_filled(c.value, c.min_digits);
+    EXPECT_EQ(output.text(), c.expected) << c.value << " " << c.min_digits;
+  }
+}
+
 }  // namespace
 }  // namespace tonbrel
