@@ -1,0 +1,32 @@
+// The largest sheet a bank can hold: every song's three parts drawn to 256
+// steps, every step beginning a note with an accidental.
+
+#ifndef TONBREL_BENCH_LARGEST_BANK_H_
+#define TONBREL_BENCH_LARGEST_BANK_H_
+
+#include "bank/bank_builder.h"
+
+namespace tonbrel {
+
+// Every song with `step_count` steps of one-step sharp notes in each part.
+inline BankBuilder largest_bank(int step_count = kStepsPerPart) {
+  constexpr std::uint8_t kBeginsAndEnds = 0xC0;
+  constexpr std::uint8_t kSharpBit = 0x08;
+  BankBuilder bank;
+  for (int k = 0; k < kSongCount; ++k) {
+    SongBuilder song = bank.song(k);
+    song.name("Largest sheet").tempo_code(8).step_count(step_count);
+    for (int part = 0; part < kPartCount; ++part) {
+      song.volume_code(part, part + 1);
+      for (int s = 0; s < kStepsPerPart; ++s) {
+        std::uint8_t note = note_byte(s % 7 + 1, s % 8 + 1, kSharpBit);
+        song.step(part, s, StepWord{note, kBeginsAndEnds});
+      }
+    }
+  }
+  return bank;
+}
+
+}  // namespace tonbrel
+
+#endif  // TONBREL_BENCH_LARGEST_BANK_H_
