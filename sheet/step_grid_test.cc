@@ -26,15 +26,6 @@ std::string grid_of(const BankBuilder& builder, int song_index, int part) {
   return output.text();
 }
 
-std::size_t count_of(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + what.size())) {
-    ++count;
-  }
-  return count;
-}
-
 // The step numbers of each group of `grid`, after checking that each group
 // has its three rows, the first two closed and the third left open, with
 // as many cells in each row as numbers in the third.

@@ -15,7 +15,7 @@
 namespace tonbrel {
 namespace {
 
-const std::string kDemoBank = TONBREL_SOURCE_DIR "/examples/demo.bank";
+const std::string kDemoBank = demo_bank_path();
 const std::string kOutputDir = TONBREL_BUILD_DIR "/browser";
 
 // TONBREL_TEST_CHROMIUM if set, else chromium or chromium-browser on PATH.
@@ -30,15 +30,6 @@ std::string find_chromium() {
     }
   }
   return "";
-}
-
-std::size_t count_of(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + what.size())) {
-    ++count;
-  }
-  return count;
 }
 
 class BrowserTest : public testing::Test {

@@ -5,10 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@
 namespace tonbrel {
 namespace {
 
-const std::string kDemoBank = TONBREL_SOURCE_DIR "/examples/demo.bank";
+const std::string kDemoBank = demo_bank_path();
 const std::string kInvalidData = "tonbrel: invalid data structure\r\n";
 
 ProgramRun run_tonbrel(const std::vector<std::string>& args,
@@ -91,13 +92,11 @@ TEST(FaultTest, AReaderThatWentAwayEndsTheRunAsOnAnyUnixTool) {
 
 struct FileState {
   std::string bytes;
-  timespec modified;
+  std::filesystem::file_time_type modified;
 };
 
 FileState state_of(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(stat(path.c_str(), &info), 0);
-  return FileState{read_file(path), info.st_mtim};
+  return FileState{read_file(path), std::filesystem::last_write_time(path)};
 }
 
 TEST(FaultTest, NoRunChangesTheBankFile) {
@@ -105,8 +104,8 @@ TEST(FaultTest, NoRunChangesTheBankFile) {
   std::string bank = dir.file("bank");
   write_file(bank, read_file(kDemoBank));
   // An old time, so that any write would move it.
-  timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, bank.c_str(), times, 0), 0);
+  std::filesystem::last_write_time(
+      bank, std::filesystem::last_write_time(bank) - std::chrono::hours(24));
   FileState before = state_of(bank);
   std::vector<std::vector<std::string>> runs = {
       {"-l", bank}, {"20", bank}, {"x", bank}, {"-l", bank, "3"}};
@@ -121,8 +120,7 @@ TEST(FaultTest, NoRunChangesTheBankFile) {
       EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status;
       FileState after = state_of(bank);
       EXPECT_EQ(after.bytes, before.bytes);
-      EXPECT_EQ(after.modified.tv_sec, before.modified.tv_sec);
-      EXPECT_EQ(after.modified.tv_nsec, before.modified.tv_nsec);
+      EXPECT_TRUE(after.modified == before.modified);
     }
   }
 }

@@ -12,19 +12,10 @@
 namespace tonbrel {
 namespace {
 
-const std::string kDemoBank = TONBREL_SOURCE_DIR "/examples/demo.bank";
+const std::string kDemoBank = demo_bank_path();
 
 std::size_t record_offset(int song, std::size_t offset) {
   return kFirstRecordOffset + song * kRecordSize + offset;
-}
-
-std::size_t count_of(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + what.size())) {
-    ++count;
-  }
-  return count;
 }
 
 std::string repeated(const std::string& text, int times) {

@@ -13,7 +13,7 @@
 namespace tonbrel {
 namespace {
 
-const std::string kDemoBank = TONBREL_SOURCE_DIR "/examples/demo.bank";
+const std::string kDemoBank = demo_bank_path();
 const std::string kDataDir = TONBREL_SOURCE_DIR "/tests/data/";
 
 const std::string kUsage = "usage: tonbrel [song_No|-l] melbank_file\r\n";

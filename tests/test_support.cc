@@ -65,6 +65,19 @@ const std::string& CapturedOutput::text() {
   return text_;
 }
 
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + what.size())) {
+    ++count;
+  }
+  return count;
+}
+
+std::string demo_bank_path() {
+  return TONBREL_SOURCE_DIR "/examples/demo.bank";
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -78,8 +91,10 @@ void write_file(const std::string& path, std::string_view bytes) {
 }
 
 TempDir::TempDir() {
+  // mkdtemp replaces the six X with a new name.
   std::string pattern =
-      (std::filesystem::temp_directory_path() / "tonbrel-test-XXXXXX").string();
+      (std::filesystem::temp_directory_path() / "tonbrel-test-").string() +
+      std::string(6, 'X');
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot make a temporary folder");
   }

@@ -36,6 +36,12 @@ class CapturedOutput {
   std::unique_ptr<OutputWriter> writer_;
 };
 
+// How many times `what` stands in `text`, without overlaps.
+std::size_t count_of(const std::string& text, const std::string& what);
+
+// The demo bank of the source tree.
+std::string demo_bank_path();
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, std::string_view bytes);
 

@@ -42,16 +42,16 @@ struct Conversion {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-Conversion parse_conversion(std::string_view spec) {
+Conversion parse_conversion(std::string_view text) {
   Conversion conversion;
   std::size_t i = 0;
-  for (; i < spec.size() && (spec[i] == '-' || spec[i] == '0'); ++i) {
-    (spec[i] == '-' ? conversion.left_align : conversion.zero_fill) = true;
+  for (; i < text.size() && (text[i] == '-' || text[i] == '0'); ++i) {
+    (text[i] == '-' ? conversion.left_align : conversion.zero_fill) = true;
   }
-  for (; i < spec.size() && is_digit(spec[i]); ++i) {
-    conversion.width = conversion.width * kDecimalBase + (spec[i] - '0');
+  for (; i < text.size() && is_digit(text[i]); ++i) {
+    conversion.width = conversion.width * kDecimalBase + (text[i] - '0');
   }
-  if (i < spec.size()) conversion.kind = spec[i++];
+  if (i < text.size()) conversion.kind = text[i++];
   conversion.length = i;
   return conversion;
 }
@@ -128,8 +128,9 @@ void OutputWriter::write_blanks(std::size_t count) {
   append(kBlanks, count);
 }
 
-void OutputWriter::write_argument(std::string_view spec, const FormatArg* arg) {
-  Conversion conversion = parse_conversion(spec);
+void OutputWriter::write_argument(std::string_view conversion_text,
+                                  const FormatArg* arg) {
+  Conversion conversion = parse_conversion(conversion_text);
   char digits[kMaxNumberBytes];
   std::string_view text;
   if (conversion.kind == 'd') {
@@ -163,15 +164,15 @@ void OutputWriter::print(std::string_view format,
     write(format.substr(0, percent));
     format.remove_prefix(percent + 1);
     Conversion conversion = parse_conversion(format);
-    std::string_view spec = format.substr(0, conversion.length);
+    std::string_view conversion_text = format.substr(0, conversion.length);
     format.remove_prefix(conversion.length);
     if (conversion.kind == 'd' || conversion.kind == 's') {
-      if (next_arg != args.end()) write_argument(spec, next_arg++);
+      if (next_arg != args.end()) write_argument(conversion_text, next_arg++);
     } else if (conversion.kind == kPercent) {
       append(&kPercent, 1);
     } else {
       append(&kPercent, 1);
-      write(spec);
+      write(conversion_text);
     }
   }
   write(format);

@@ -119,7 +119,7 @@ class OutputWriter {
     }
   }
   void append_in_chunks(const char* bytes, std::size_t size);
-  void write_argument(std::string_view spec, const FormatArg* arg);
+  void write_argument(std::string_view conversion_text, const FormatArg* arg);
 
   SinkFunction sink_;
   void* context_;

@@ -145,10 +145,17 @@ TEST(WriteZeroFilledTest, WritesAsPercentZeroNd) {
     int value;
     int min_digits;
     const char* expected;
-  } cases[] = {{0, 1, "0"},       {8, 1, "8"},         {7, 3, "007"},
-               {42, 3, "042"},    {256, 3, "256"},     {999, 3, "999"},
-               {1000, 3, "1000"}, {5, 5, "00005"},     {123456, 1, "123456"},
-               {12, 0, "12"},     {2147483647, 3, "2147483647"}};
+  } cases[] = {{0, 1, "0"},
+               {8, 1, "8"},
+               {7, 3, "007"},
+               {42, 3, "042"},
+               {256, 3, "256"},
+               {999, 3, "999"},
+               {1000, 3, "1000"},
+               {5, 5, "00005"},
+               {123456, 1, "123456"},
+               {12, 0, "12"},
+               {2147483647, 3, "2147483647"}};
   for (const auto& c : cases) {
     CapturedOutput output;
     output.writer().write_zero_filled(c.value, c.min_digits);
