@@ -18,7 +18,7 @@ constexpr char kSystemErrorMessage[] = "tonbrel: %s\n";
 constexpr char kInvalidDataMessage[] = "tonbrel: invalid data structure\n";
 constexpr char kWriteErrorMessage[] = "tonbrel: write error: %s\n";
 
-// The one bank of the run; too large to sit on the stack of a small thread.
+// The run's one bank image, in static storage rather than on the stack.
 SongBank bank;
 
 int report_request_error(RequestError error, OutputWriter& err) {

@@ -90,6 +90,38 @@ TEST(FaultTest, AReaderThatWentAwayEndsTheRunAsOnAnyUnixTool) {
   EXPECT_EQ(ignored.err, "tonbrel: write error: Broken pipe\r\n");
 }
 
+// The preloaded library makes the close of the bank fail; the sanitizers'
+// runtime then no longer comes first, which they are told to allow.
+ProgramRun run_with_failing_close(const std::vector<std::string>& args) {
+  std::vector<std::string> env_args = {
+      std::string("LD_PRELOAD=") + FAILING_FCLOSE_LIBRARY,
+      "ASAN_OPTIONS=verify_asan_link_order=0", TONBREL_PROGRAM};
+  env_args.insert(env_args.end(), args.begin(), args.end());
+  return run_program("env", env_args);
+}
+
+TEST(FaultTest, AFailedCloseAfterTheSheetGivesStatus255Silently) {
+  ProgramRun sheet = run_tonbrel({"2", kDemoBank});
+  ASSERT_EQ(sheet.status, 0);
+  ProgramRun run = run_with_failing_close({"2", kDemoBank});
+  EXPECT_EQ(run.out, sheet.out);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 255);
+}
+
+TEST(FaultTest, AFailedCloseChangesNoOtherOutcome) {
+  // The list leaves the bank to the end of the process; an invalid bank
+  // reports its own message.
+  ProgramRun list = run_with_failing_close({"-l", kDemoBank});
+  EXPECT_EQ(list.out, run_tonbrel({"-l", kDemoBank}).out);
+  EXPECT_EQ(list.err, "");
+  EXPECT_EQ(list.status, 0);
+  ProgramRun invalid = run_with_failing_close({"1", "/dev/null"});
+  EXPECT_EQ(invalid.out, "");
+  EXPECT_EQ(invalid.err, kInvalidData);
+  EXPECT_EQ(invalid.status, 1);
+}
+
 struct FileState {
   std::string bytes;
   std::filesystem::file_time_type modified;

@@ -104,7 +104,8 @@ void OutputWriter::write(std::string_view bytes) {
 }
 
 void OutputWriter::write_zero_filled(int value, int min_digits) {
-  if (value < kSmallNumberCount && min_digits <= kSmallNumberDigits) {
+  if (value >= 0 && value < kSmallNumberCount &&
+      min_digits <= kSmallNumberDigits) {
     // Step numbers and octaves: the digits come ready from the table.
     int digits = value >= 100 ? 3 : value >= 10 ? 2 : 1;
     if (digits < min_digits) digits = min_digits;
