@@ -4,10 +4,9 @@
 // usage: make_fuzz_seeds FOLDER
 
 #include <cstdio>
-#include <random>
 #include <string>
 
-#include "bank/bank_builder.h"
+#include "bank/hostile_banks.h"
 
 namespace {
 
@@ -22,35 +21,6 @@ bool write_seed(const std::string& path, const std::string& argument,
   return std::fclose(file) == 0 && written;
 }
 
-// Every byte after the signature set to `value`.
-tonbrel::BankBuilder filled(unsigned char value) {
-  tonbrel::BankBuilder bank;
-  for (std::size_t i = tonbrel::kSignatureSize; i < tonbrel::kBankSize; ++i) {
-    bank.image()[i] = value;
-  }
-  return bank;
-}
-
-tonbrel::BankBuilder random_bytes() {
-  tonbrel::BankBuilder bank;
-  std::mt19937 random(20261222);
-  for (std::size_t i = tonbrel::kSignatureSize; i < tonbrel::kBankSize; ++i) {
-    bank.image()[i] = static_cast<unsigned char>(random());
-  }
-  return bank;
-}
-
-// Largest step counts, no empty steps, every step beginning a note.
-tonbrel::BankBuilder extreme_counts() {
-  tonbrel::BankBuilder bank = filled(0xC0);
-  for (int k = 0; k < tonbrel::kSongCount; ++k) {
-    bank.song(k)
-        .step_count(k % 2 == 0 ? 0x7FFF : 257)
-        .name(std::string(96, '<'));
-  }
-  return bank;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,10 +29,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string folder = argv[1];
-  bool ok = write_seed(folder + "/all-ff", "19", filled(0xFF)) &&
-            write_seed(folder + "/all-zero", "-l", filled(0x00)) &&
-            write_seed(folder + "/random", "7x", random_bytes()) &&
-            write_seed(folder + "/extreme-counts", "", extreme_counts());
+  // Each seed picks a different first argument.
+  const char* arguments[] = {"19", "-l", "7x", ""};
+  bool ok = true;
+  int i = 0;
+  for (const tonbrel::HostileBank& hostile : tonbrel::hostile_banks()) {
+    ok = ok && write_seed(folder + "/" + hostile.title, arguments[i++ % 4],
+                          hostile.bank);
+  }
   if (!ok) {
     std::fputs("make_fuzz_seeds: cannot write the seeds\n", stderr);
     return 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bank/hostile_banks.h"
 #include "bank/song_bank.h"
 #include "tests/test_support.h"
 
@@ -220,6 +221,27 @@ TEST(MalformedBankTest, TheLastSongDrawsNoByteBeyondTheImage) {
   EXPECT_EQ(count_of(run.out, ">256</font>"), 3u);
   EXPECT_EQ(count_of(run.out, ">257</font>"), 0u);
   EXPECT_EQ(count_of(run.out, "<tr>"), 3u * 3 * 32);
+}
+
+// Every slot of each hostile bank, the last one especially: a sheet or a
+// list, nothing on standard error, and never a step past the part's 256.
+TEST(MalformedBankTest, EverySlotOfAHostileBankEndsInASheet) {
+  TempDir dir;
+  for (HostileBank& hostile : hostile_banks()) {
+    std::string path = dir.file(hostile.title);
+    ASSERT_TRUE(hostile.bank.write_file(path));
+    std::vector<std::string> firsts = {"-l"};
+    for (int k = 0; k < kSongCount; ++k) firsts.push_back(std::to_string(k));
+    for (const std::string& first : firsts) {
+      SCOPED_TRACE(hostile.title + " " + first);
+      ProgramRun run = run_program(TONBREL_PROGRAM, {first, path});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_FALSE(run.out.empty());
+      EXPECT_LE(count_of(run.out, "<th colspan=2"), 3u * kStepsPerPart);
+      EXPECT_EQ(count_of(run.out, ">257</font>"), 0u);
+    }
+  }
 }
 
 }  // namespace
