@@ -1,49 +1,19 @@
 // The song bank: a 33712-byte image that starts with an 8-byte signature and
-// holds twenty 1684-byte song records. load_song_bank reads the image from a
-// file in one read and checks the signature; nothing else is checked, and no
-// field value is ever refused. SongRecord and StepWord are read-only views
-// that borrow the image; no accessor reads outside it.
+// holds twenty 1684-byte song records (bank_format.h gives the layout).
+// load_song_bank reads the image from a file in one read and checks the
+// signature; nothing else is checked, and no field value is ever refused.
+// SongRecord and StepWord are read-only views that borrow the image; no
+// accessor reads outside it.
 
 #ifndef TONBREL_BANK_SONG_BANK_H_
 #define TONBREL_BANK_SONG_BANK_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
+#include "bank/bank_format.h"
+
 namespace tonbrel {
-
-inline constexpr std::size_t kBankSize = 33712;
-inline constexpr std::size_t kSignatureSize = 8;
-// "ﾃﾞｰﾀﾘﾝｸ" in Shift-JIS and a NUL.
-inline constexpr unsigned char kSignature[kSignatureSize] = {
-    0xC3, 0xDE, 0xB0, 0xC0, 0xD8, 0xDD, 0xB8, 0x00};
-inline constexpr std::size_t kFirstRecordOffset = 32;
-inline constexpr std::size_t kRecordSize = 1684;
-inline constexpr int kSongCount = 20;
-inline constexpr int kPartCount = 3;
-inline constexpr int kStepsPerPart = 256;
-
-// Offsets within a song record.
-inline constexpr std::size_t kNameOffset = 4;
-inline constexpr std::size_t kNameEnd = 100;  // a name never reaches this
-inline constexpr std::size_t kTempoCodeOffset = 100;
-inline constexpr std::size_t kToneSelectorAOffset = 112;
-inline constexpr std::size_t kToneSelectorBOffset = 116;
-inline constexpr std::size_t kStepCountOffset = 132;
-inline constexpr std::size_t kSharpBitsOffset = 140;
-inline constexpr std::size_t kFlatBitsOffset = 141;
-inline constexpr std::size_t kStepsOffset = 144;
-inline constexpr std::size_t kStepWordSize = 2;
-inline constexpr std::size_t kPartStepsSize = kStepsPerPart * kStepWordSize;
-inline constexpr std::size_t kVolumeCodesOffset = 1680;
-
-static_assert(kFirstRecordOffset + kSongCount * kRecordSize == kBankSize);
-static_assert(kStepsOffset + kPartCount * kPartStepsSize == kVolumeCodesOffset);
-
-// The note byte of an empty step.
-inline constexpr std::uint8_t kEmptyStepMarker = 0xFF;
 
 // One step: the note byte, then the span code.
 struct StepWord {
@@ -67,7 +37,10 @@ class SongRecord {
   int tempo_code() const { return signed_byte(kTempoCodeOffset); }
   int tone_selector_a() const { return signed_byte(kToneSelectorAOffset); }
   int tone_selector_b() const { return signed_byte(kToneSelectorBOffset); }
-  int step_count() const;
+  int step_count() const {
+    return static_cast<std::int16_t>(bytes_[kStepCountOffset] |
+                                     bytes_[kStepCountOffset + 1] << 8);
+  }
   std::uint8_t sharp_bits() const { return bytes_[kSharpBitsOffset]; }
   std::uint8_t flat_bits() const { return bytes_[kFlatBitsOffset]; }
   // REQUIRES: 0 <= part < kPartCount, 0 <= position < kStepsPerPart.
@@ -95,7 +68,7 @@ enum class BankLoadError { None, OpenFailed, InvalidData };
 // OpenFailed the system's text for the error.
 struct BankLoadResult {
   BankLoadError error = BankLoadError::None;
-  std::FILE* file = nullptr;
+  int file = -1;
   const char* open_error_text = nullptr;
 };
 
@@ -104,15 +77,11 @@ struct BankLoadResult {
 // file is closed before the result is returned.
 BankLoadResult load_song_bank(const char* path, SongBank& bank);
 
-// The read and the check of load_song_bank, on a stream already open for
-// binary reading. On InvalidData the stream is closed.
-BankLoadResult read_song_bank(std::FILE* file, SongBank& bank);
-
 // True when the image starts with the signature, its final NUL included.
 bool has_bank_signature(const SongBank& bank);
 
 // Closes a file that load_song_bank left open; true when the close succeeds.
-bool close_song_bank(std::FILE* file);
+bool close_song_bank(int file);
 
 }  // namespace tonbrel
 

@@ -3,17 +3,104 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "bank/bank_builder.h"
-#include "tests/test_support.h"
+#include "testing/bank_builder.h"
+#include "testing/test_support.h"
 
 namespace tonbrel {
 namespace {
 
-std::string bytes_of(const BankBuilder& builder) {
-  return std::string(builder.image().begin(), builder.image().end());
+// The layout as numbers written out here, not taken from the code: each
+// case pokes bytes into a raw image and reads them back through a view.
+struct PokeCase {
+  const char* field;
+  int song;
+  std::size_t offset;  // from the start of the image
+  std::string bytes;
+  int (*read)(const SongRecord& song);
+  int expected;
+};
+
+void PrintTo(const PokeCase& c, std::ostream* os) {
+  *os << c.field << " of song " << c.song;
+}
+
+int step_bytes(StepWord word) { return word.note << 8 | word.span; }
+
+class SongRecordLayoutTest : public testing::TestWithParam<PokeCase> {};
+
+TEST_P(SongRecordLayoutTest, ReadsEachFieldAtItsOffset) {
+  const PokeCase& c = GetParam();
+  auto bank = std::make_unique<SongBank>();
+  std::memset(bank->image, 0, sizeof(bank->image));
+  std::memcpy(bank->image + c.offset, c.bytes.data(), c.bytes.size());
+  EXPECT_EQ(c.read(SongRecord(*bank, c.song)), c.expected);
+  // The same bytes belong to no field of the song before.
+  if (c.song > 0) {
+    EXPECT_NE(c.read(SongRecord(*bank, c.song - 1)), c.expected);
+  }
+}
+
+constexpr std::size_t kRecord1 = 32 + 1684;
+constexpr std::size_t kRecord19 = 32 + 19 * 1684;
+
+int name_size(const SongRecord& s) { return static_cast<int>(s.name().size()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    LiteralOffsets, SongRecordLayoutTest,
+    testing::Values(
+        PokeCase{"name", 1, kRecord1 + 4, "abc", name_size, 3},
+        PokeCase{"name", 19, kRecord19 + 4, std::string(96, 'n'), name_size,
+                 96},
+        PokeCase{"tempo code", 1, kRecord1 + 100, "\xEE",
+                 [](const SongRecord& s) { return s.tempo_code(); }, -18},
+        PokeCase{"tone selector A", 1, kRecord1 + 112, "\x7F",
+                 [](const SongRecord& s) { return s.tone_selector_a(); }, 127},
+        PokeCase{"tone selector B", 1, kRecord1 + 116, "\xFF",
+                 [](const SongRecord& s) { return s.tone_selector_b(); }, -1},
+        PokeCase{"step count", 1, kRecord1 + 132, "\x02\x01",
+                 [](const SongRecord& s) { return s.step_count(); }, 258},
+        PokeCase{"negative step count", 1, kRecord1 + 132,
+                 std::string("\x00\x80", 2),
+                 [](const SongRecord& s) { return s.step_count(); }, -32768},
+        PokeCase{"last step count", 19, kRecord19 + 132, "\xFF\x7F",
+                 [](const SongRecord& s) { return s.step_count(); }, 32767},
+        PokeCase{"sharp byte", 1, kRecord1 + 140, "\xE1",
+                 [](const SongRecord& s) { return int{s.sharp_bits()}; }, 0xE1},
+        PokeCase{"flat byte", 1, kRecord1 + 141, "\x1F",
+                 [](const SongRecord& s) { return int{s.flat_bits()}; }, 0x1F},
+        PokeCase{"part 1 step 0", 1, kRecord1 + 144, "\x21\x80",
+                 [](const SongRecord& s) { return step_bytes(s.step(0, 0)); },
+                 0x2180},
+        PokeCase{"part 1 step 1", 1, kRecord1 + 144 + 2, "\x22\xC0",
+                 [](const SongRecord& s) { return step_bytes(s.step(0, 1)); },
+                 0x22C0},
+        PokeCase{"part 2 step 5", 1, kRecord1 + 144 + 512 + 2 * 5, "\x42\x40",
+                 [](const SongRecord& s) { return step_bytes(s.step(1, 5)); },
+                 0x4240},
+        PokeCase{"part 3 step 255", 19, kRecord19 + 144 + 1024 + 2 * 255,
+                 "\xE7\xC0",
+                 [](const SongRecord& s) { return step_bytes(s.step(2, 255)); },
+                 0xE7C0},
+        PokeCase{"volume code 1", 1, kRecord1 + 1680, "\x01",
+                 [](const SongRecord& s) { return s.volume_code(0); }, 1},
+        PokeCase{"volume code 2", 1, kRecord1 + 1681, "\x80",
+                 [](const SongRecord& s) { return s.volume_code(1); }, -128},
+        PokeCase{"volume code 3", 19, kRecord19 + 1682, "\x03",
+                 [](const SongRecord& s) { return s.volume_code(2); }, 3}));
+
+TEST(SongRecordTest, ANameEndsAtItsNulOrAfter96Bytes) {
+  auto bank = std::make_unique<SongBank>();
+  std::memset(bank->image, 'x', sizeof(bank->image));
+  std::memcpy(bank->image + 32 + 4, "Ab\ncd", 6);
+  bank->image[kRecord1 + 4] = '\0';
+  EXPECT_EQ(SongRecord(*bank, 0).name(), "Ab\ncd");
+  EXPECT_EQ(SongRecord(*bank, 1).name(), "");
+  // No NUL at all: the name stops before the tempo code at offset 100.
+  EXPECT_EQ(SongRecord(*bank, 19).name(), std::string(96, 'x'));
 }
 
 struct LoadCase {
@@ -25,7 +112,7 @@ struct LoadCase {
 std::string valid_image() {
   BankBuilder builder;
   builder.song(7).name("seven");
-  return bytes_of(builder);
+  return std::string(builder.image().begin(), builder.image().end());
 }
 
 std::string with_byte(std::string bytes, std::size_t offset, char value) {
@@ -38,21 +125,30 @@ std::vector<LoadCase> load_cases() {
   std::vector<LoadCase> cases = {
       {"exact size", valid, BankLoadError::None},
       {"longer file", valid + std::string(1000, '\xFF'), BankLoadError::None},
-      {"one byte short", valid.substr(0, kBankSize - 1),
-       BankLoadError::InvalidData},
+      {"one byte short", valid.substr(0, 33711), BankLoadError::InvalidData},
       {"empty", "", BankLoadError::InvalidData},
-      {"signature only", valid.substr(0, kSignatureSize),
-       BankLoadError::InvalidData},
+      {"signature only", valid.substr(0, 8), BankLoadError::InvalidData},
       {"line ends and end-of-file bytes are data",
        with_byte(with_byte(with_byte(valid, 8, '\x1A'), 9, '\r'), 10, '\n'),
        BankLoadError::None},
+      {"no signature", std::string(33712, '\0'), BankLoadError::InvalidData},
   };
-  for (std::size_t i = 0; i < kSignatureSize; ++i) {
+  for (std::size_t i = 0; i < 8; ++i) {
     cases.push_back({"signature byte changed",
                      with_byte(valid, i, static_cast<char>(valid[i] ^ 0x01)),
                      BankLoadError::InvalidData});
   }
   return cases;
+}
+
+// The open descriptors of this process.
+int open_file_count() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
 }
 
 TEST(LoadSongBankTest, AcceptsOnlyAFullImageWithTheWholeSignature) {
@@ -62,15 +158,19 @@ TEST(LoadSongBankTest, AcceptsOnlyAFullImageWithTheWholeSignature) {
     std::string path = dir.file("bank");
     write_file(path, c.file_bytes);
     auto bank = std::make_unique<SongBank>();
+    int files_before = open_file_count();
     BankLoadResult result = load_song_bank(path.c_str(), *bank);
     ASSERT_EQ(result.error, c.expected);
     if (c.expected == BankLoadError::None) {
-      ASSERT_NE(result.file, nullptr);
-      EXPECT_EQ(std::memcmp(bank->image, c.file_bytes.data(), kBankSize), 0);
+      ASSERT_GE(result.file, 0);
+      EXPECT_EQ(open_file_count(), files_before + 1);
+      EXPECT_EQ(std::memcmp(bank->image, c.file_bytes.data(), 33712), 0);
       EXPECT_TRUE(close_song_bank(result.file));
     } else {
-      EXPECT_EQ(result.file, nullptr);
+      EXPECT_EQ(result.file, -1);
     }
+    // Invalid data closes the file before it is reported.
+    EXPECT_EQ(open_file_count(), files_before);
   }
 }
 
@@ -92,86 +192,13 @@ TEST(LoadSongBankTest, ReportsTheSystemTextWhenTheFileCannotBeOpened) {
   }
 }
 
-TEST(LoadSongBankTest, ADirectoryIsInvalidData) {
+TEST(LoadSongBankTest, ADirectoryIsInvalidDataAndIsClosed) {
   TempDir dir;
   auto bank = std::make_unique<SongBank>();
+  int files_before = open_file_count();
   EXPECT_EQ(load_song_bank(dir.path().c_str(), *bank).error,
             BankLoadError::InvalidData);
-}
-
-// Puts raw bytes into a bank image and reads them back through the views.
-class SongRecordTest : public testing::Test {
- protected:
-  SongRecord record(int index) {
-    std::memcpy(bank_->image, builder_.image().data(), kBankSize);
-    return SongRecord(*bank_, index);
-  }
-  unsigned char* raw(int index, std::size_t offset) {
-    return builder_.image().data() + kFirstRecordOffset + index * kRecordSize +
-           offset;
-  }
-
-  BankBuilder builder_;
-  std::unique_ptr<SongBank> bank_ = std::make_unique<SongBank>();
-};
-
-TEST_F(SongRecordTest, ANameEndsAtItsNulOrAtOffset100) {
-  builder_.song(0).name("Ab\ncd");
-  builder_.song(1).name("");
-  builder_.song(2).name(std::string(95, 'm'));
-  builder_.song(19).name(std::string(96, 'z'));
-  *raw(19, kTempoCodeOffset) = 'T';
-  EXPECT_EQ(record(0).name(), "Ab\ncd");
-  EXPECT_EQ(record(1).name(), "");
-  EXPECT_EQ(record(2).name(), std::string(95, 'm'));
-  EXPECT_EQ(record(19).name(), std::string(96, 'z'));
-}
-
-TEST_F(SongRecordTest, ReadsSignedFieldsLittleEndian) {
-  builder_.song(3)
-      .tempo_code(-18)
-      .tone_selectors(-1, 127)
-      .key_signature(0xE1, 0x1F)
-      .volume_code(0, 1)
-      .volume_code(1, -128)
-      .volume_code(2, 3);
-  struct {
-    int stored;
-    int read;
-  } counts[] = {
-      {0, 0}, {258, 258}, {0x7FFF, 32767}, {0xFFFF, -1}, {0x8000, -32768}};
-  for (const auto& c : counts) {
-    builder_.song(3).step_count(c.stored);
-    EXPECT_EQ(record(3).step_count(), c.read);
-  }
-  EXPECT_EQ(*raw(3, kStepCountOffset), 0x00);
-  EXPECT_EQ(*raw(3, kStepCountOffset + 1), 0x80);
-  SongRecord song = record(3);
-  EXPECT_EQ(song.tempo_code(), -18);
-  EXPECT_EQ(song.tone_selector_a(), -1);
-  EXPECT_EQ(song.tone_selector_b(), 127);
-  EXPECT_EQ(song.sharp_bits(), 0xE1);
-  EXPECT_EQ(song.flat_bits(), 0x1F);
-  EXPECT_EQ(song.volume_code(0), 1);
-  EXPECT_EQ(song.volume_code(1), -128);
-  EXPECT_EQ(song.volume_code(2), 3);
-}
-
-TEST_F(SongRecordTest, FindsEachStepWordByPartAndPosition) {
-  *raw(19, kStepsOffset) = 0x21;
-  *raw(19, kStepsOffset + 1) = 0x80;
-  *raw(19, kStepsOffset + kPartStepsSize + 2 * 5) = 0x42;
-  *raw(19, kStepsOffset + kPartStepsSize + 2 * 5 + 1) = 0x40;
-  *raw(19, kVolumeCodesOffset - 2) = 0xE7;
-  *raw(19, kVolumeCodesOffset - 1) = 0xC0;
-  SongRecord song = record(19);
-  EXPECT_EQ(song.step(0, 0).note, 0x21);
-  EXPECT_EQ(song.step(0, 0).span, 0x80);
-  EXPECT_EQ(song.step(1, 5).note, 0x42);
-  EXPECT_EQ(song.step(1, 5).span, 0x40);
-  EXPECT_EQ(song.step(2, 255).note, 0xE7);
-  EXPECT_EQ(song.step(2, 255).span, 0xC0);
-  EXPECT_EQ(song.step(0, 1).note, kEmptyStepMarker);
+  EXPECT_EQ(open_file_count(), files_before);
 }
 
 }  // namespace

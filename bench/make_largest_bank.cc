@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/largest_bank.h"
+#include "testing/largest_bank.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "bench/largest_bank.h"
 #include "sheet/score_sheet.h"
+#include "testing/largest_bank.h"
 #include "util/output_writer.h"
 
 namespace tonbrel {

@@ -1,18 +1,18 @@
-// Every exit status of a tonbrel run.
+// Every exit status of a run of the project's programs.
 
 #ifndef TONBREL_CLI_EXIT_STATUS_H_
 #define TONBREL_CLI_EXIT_STATUS_H_
 
 namespace tonbrel {
 
-enum ExitStatus : int {
-  kExitSuccess = 0,
+enum class ExitStatus : int {
+  Success = 0,
   // A usage error, a bad song number, a bank that cannot be loaded, or a
   // failed write to standard output.
-  kExitFailure = 1,
-  // The sheet was written but closing the bank file failed; the process
-  // reports it as 255.
-  kExitCloseFailed = -1,
+  Failure = 1,
+  // The sheet was written but closing the bank file failed; a POSIX shell
+  // shows it as 255.
+  CloseFailed = -1,
 };
 
 }  // namespace tonbrel

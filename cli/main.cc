@@ -1,17 +1,18 @@
-#include <cstdio>
-
+#include "cli/exit_status.h"
 #include "cli/tonbrel.h"
 #include "util/output_writer.h"
+#include "util/platform.h"
 
 namespace {
 
-tonbrel::OutputWriter out(tonbrel::stdio_sink, stdout);
-tonbrel::OutputWriter err(tonbrel::stdio_sink, stderr);
+int standard_output = tonbrel::kStandardOutput;
+int standard_error = tonbrel::kStandardError;
+tonbrel::OutputWriter out(tonbrel::file_sink, &standard_output);
+tonbrel::OutputWriter err(tonbrel::file_sink, &standard_error);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The writers collect whole chunks; the streams pass them on at once.
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  return tonbrel::run_tonbrel(argc, argv, out, err);
+  tonbrel::use_binary_standard_streams();
+  return static_cast<int>(tonbrel::run_tonbrel(argc, argv, out, err));
 }

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "bank/song_bank.h"
-#include "cli/exit_status.h"
 #include "cli/run_request.h"
 #include "cli/song_list.h"
 #include "sheet/score_sheet.h"
@@ -21,51 +20,53 @@ constexpr char kWriteErrorMessage[] = "tonbrel: write error: %s\n";
 // The run's one bank image, in static storage rather than on the stack.
 SongBank bank;
 
-int report_request_error(RequestError error, OutputWriter& err) {
+ExitStatus report_request_error(RequestError error, OutputWriter& err) {
   err.write(error == RequestError::Usage ? kUsageMessage : kSongNumberMessage);
-  return kExitFailure;
+  return ExitStatus::Failure;
 }
 
-int report_load_error(const BankLoadResult& load, OutputWriter& err) {
+ExitStatus report_load_error(const BankLoadResult& load, OutputWriter& err) {
   if (load.error == BankLoadError::OpenFailed) {
     err.print(kSystemErrorMessage, {load.open_error_text});
   } else {
     err.write(kInvalidDataMessage);
   }
-  return kExitFailure;
+  return ExitStatus::Failure;
 }
 
 // Flushes standard output; a failed write anywhere in the run overrides
-// `status` with a message and kExitFailure.
-int finish_output(int status, OutputWriter& out, OutputWriter& err) {
+// `status` with a message and a failure.
+ExitStatus finish_output(ExitStatus status, OutputWriter& out,
+                         OutputWriter& err) {
   int write_error = out.flush();
   if (write_error == 0) return status;
   err.print(kWriteErrorMessage, {std::strerror(write_error)});
-  return kExitFailure;
+  return ExitStatus::Failure;
 }
 
-int run_request(const RunRequest& request, OutputWriter& out,
-                OutputWriter& err) {
+ExitStatus run_request(const RunRequest& request, OutputWriter& out,
+                       OutputWriter& err) {
   BankLoadResult load = load_song_bank(request.bank_path, bank);
   if (load.error != BankLoadError::None) return report_load_error(load, err);
   if (request.mode == RunMode::List) {
     write_song_list(bank, out);
     // The bank file is left for the end of the process to close.
-    return finish_output(kExitSuccess, out, err);
+    return finish_output(ExitStatus::Success, out, err);
   }
   write_score_sheet(bank, request.song_index, out);
-  int status = close_song_bank(load.file) ? kExitSuccess : kExitCloseFailed;
+  ExitStatus status = close_song_bank(load.file) ? ExitStatus::Success
+                                                 : ExitStatus::CloseFailed;
   return finish_output(status, out, err);
 }
 
 }  // namespace
 
-int run_tonbrel(int argc, const char* const* argv, OutputWriter& out,
-                OutputWriter& err) {
+ExitStatus run_tonbrel(int argc, const char* const* argv, OutputWriter& out,
+                       OutputWriter& err) {
   ParsedRequest parsed = parse_run_request(argc, argv);
-  int status = parsed.error == RequestError::None
-                   ? run_request(parsed.request, out, err)
-                   : report_request_error(parsed.error, err);
+  ExitStatus status = parsed.error == RequestError::None
+                          ? run_request(parsed.request, out, err)
+                          : report_request_error(parsed.error, err);
   err.flush();
   return status;
 }

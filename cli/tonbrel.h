@@ -1,18 +1,19 @@
 // One run of tonbrel: checks the command line, loads the bank, and writes
 // the song list or one song's score sheet to `out`. Every message goes to
-// `err`, and a failed run writes nothing to `out`. Returns the exit status.
+// `err`, and a failed run writes nothing to `out`.
 
 #ifndef TONBREL_CLI_TONBREL_H_
 #define TONBREL_CLI_TONBREL_H_
 
+#include "cli/exit_status.h"
 #include "util/output_writer.h"
 
 namespace tonbrel {
 
 // `argv` holds `argc` arguments, the program's name first. Both writers are
 // flushed before the run returns.
-int run_tonbrel(int argc, const char* const* argv, OutputWriter& out,
-                OutputWriter& err);
+ExitStatus run_tonbrel(int argc, const char* const* argv, OutputWriter& out,
+                       OutputWriter& err);
 
 }  // namespace tonbrel
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bank/bank_builder.h"
+#include "testing/bank_builder.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void add_twinkle(tonbrel::BankBuilder& bank) {
       .name("Twinkle, Twinkle, Little Star")
       .tempo_code(12)
       .tone_selectors(1, 0)
-      .key_signature(0x04, 0x00)
+      .key_signature(tonbrel::key_bit(tonbrel::kSharpKeyNotes, tonbrel::kFa), 0)
       .volume_code(0, 1)
       .volume_code(1, 2)
       .volume_code(2, 3)
@@ -72,7 +72,7 @@ void add_frere_jacques(tonbrel::BankBuilder& bank) {
       .name("Frere Jacques")
       .tempo_code(10)
       .tone_selectors(1, 1)
-      .key_signature(0x00, 0x10)
+      .key_signature(0, tonbrel::key_bit(tonbrel::kFlatKeyNotes, tonbrel::kSi))
       .volume_code(0, 1)
       .volume_code(1, 1)
       .volume_code(2, 2)

@@ -15,9 +15,6 @@
 
 namespace tonbrel {
 
-// Note numbers 1 to 7, and 0 for no note.
-inline constexpr int kNoteNumberSlots = 8;
-
 namespace note_name_texts {
 inline constexpr FixedText kNone("");
 inline constexpr FixedText kDo("\x83\x68");  // ド
@@ -27,12 +24,12 @@ inline constexpr FixedText kFa("\xCC\xA7");  // ﾌｧ, two half-width katakana
 inline constexpr FixedText kSo("\x83\x5C");  // ソ
 inline constexpr FixedText kLa("\x83\x89");  // ラ
 inline constexpr FixedText kSi("\x83\x56");  // シ
-inline constexpr TranslatedText kByNumber[kNoteNumberSlots] = {
-    kNone, kDo, kRe, kMi, kFa, kSo, kLa, kSi};
+inline constexpr CrLfText kByNumber[kNoteNumberSlots] = {kNone, kDo, kRe, kMi,
+                                                         kFa,   kSo, kLa, kSi};
 }  // namespace note_name_texts
 
 // The Shift-JIS name of note number 0 to 7; empty for 0.
-constexpr TranslatedText note_name(int note_number) {
+constexpr CrLfText note_name(int note_number) {
   return note_name_texts::kByNumber[note_number];
 }
 
@@ -46,10 +43,10 @@ struct KeySignature {
 KeySignature build_key_signature(const SongRecord& song);
 
 struct SpelledPitch {
-  int note_number;            // 0 to 7
-  TranslatedText name;        // note_name(note_number)
-  int octave;                 // 1 to 8
-  TranslatedText accidental;  // "#", "b" or "&nbsp;"
+  int note_number;      // 0 to 7
+  CrLfText name;        // note_name(note_number)
+  int octave;           // 1 to 8
+  CrLfText accidental;  // "#", "b" or "&nbsp;"
 };
 
 SpelledPitch spell_pitch(std::uint8_t note, const KeySignature& key);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "bank/bank_builder.h"
-#include "tests/test_support.h"
+#include "testing/bank_builder.h"
+#include "testing/test_support.h"
 
 namespace tonbrel {
 namespace {

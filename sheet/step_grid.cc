@@ -7,16 +7,6 @@ namespace {
 constexpr int kGroupSize = 8;
 constexpr int kStepNumberDigits = 3;
 
-// Span codes; any other value continues a note that began earlier.
-constexpr std::uint8_t kNoteBeginsAndGoesOn = 0x80;
-constexpr std::uint8_t kNoteBeginsAndEnds = 0xC0;
-constexpr std::uint8_t kNoteEnds = 0x40;
-
-constexpr std::uint8_t kRest = 0x00;
-
-constexpr int kLowestOctave = 1;
-constexpr int kHighestOctave = 8;
-
 constexpr FixedText kGroupStart("<tr>");
 constexpr FixedText kRowBreak("</tr>\n<tr>");
 
@@ -83,9 +73,7 @@ struct JoinedCells {
 
 constexpr JoinedCells kCells;
 
-bool begins_note(StepWord step) {
-  return step.span == kNoteBeginsAndGoesOn || step.span == kNoteBeginsAndEnds;
-}
+bool begins_note(StepWord step) { return span_begins_note(step.span); }
 
 // The first position of the group at `first` that is not drawn.
 int drawn_end(const SongRecord& song, int part, int first, int step_count) {
@@ -101,7 +89,7 @@ void write_name_cell(StepWord step, const KeySignature& key,
                      OutputWriter& out) {
   if (!begins_note(step)) {
     out.write(kCells.continuing);
-  } else if (step.note == kRest) {
+  } else if (step.note == kRestNote) {
     out.write(kCells.rest);
   } else {
     SpelledPitch pitch = spell_pitch(step.note, key);
@@ -113,13 +101,13 @@ void write_name_cell(StepWord step, const KeySignature& key,
 void write_accidental_cell(StepWord step, const KeySignature& key,
                            OutputWriter& out) {
   out.write(kAccidentalCellStart);
-  bool marked = step.note != kRest && begins_note(step);
+  bool marked = step.note != kRestNote && begins_note(step);
   out.write(marked ? spell_pitch(step.note, key).accidental
-                   : TranslatedText(kNoAccidental));
+                   : CrLfText(kNoAccidental));
   out.write(kAccidentalCellEnd);
 }
 
-TranslatedText bar_cell_start(std::uint8_t span) {
+CrLfText bar_cell_start(std::uint8_t span) {
   switch (span) {
     case kNoteEnds:
       return kCells.ending_bar;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank_builder.h"
-#include "tests/test_support.h"
+#include "testing/bank_builder.h"
+#include "testing/test_support.h"
 
 namespace tonbrel {
 namespace {

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace tonbrel {
 namespace {
 
-const std::string kDemoBank = demo_bank_path();
 const std::string kOutputDir = TONBREL_BUILD_DIR "/browser";
 
 // TONBREL_TEST_CHROMIUM if set, else chromium or chromium-browser on PATH.
@@ -44,9 +43,10 @@ class BrowserTest : public testing::Test {
   }
 
   // Runs the browser on `page` with `action`, under a time limit.
-  ProgramRun browse(const std::string& page, const std::string& action) {
+  ProcessResult browse(const std::string& page, const std::string& action) {
     TempDir profile;
-    std::vector<std::string> args = {"120",
+    std::vector<std::string> args = {"timeout",
+                                     "120",
                                      chromium_,
                                      "--headless",
                                      "--disable-gpu",
@@ -62,7 +62,7 @@ class BrowserTest : public testing::Test {
     if (geteuid() == 0) args.push_back("--no-sandbox");
     args.push_back(action);
     args.push_back("file://" + page);
-    return run_program("timeout", args);
+    return run_process(args);
   }
 
   std::string chromium_;
@@ -77,12 +77,14 @@ std::string embed(const std::string& sheet) {
 }
 
 TEST_F(BrowserTest, ShowsTheDemoSheetAsTheBrowserReadsIt) {
-  ProgramRun sheet = run_program(TONBREL_PROGRAM, {"1", kDemoBank});
+  TempDir dir;
+  ProcessResult sheet =
+      run_process(command_line(TONBREL_PROGRAM, {"1", dir.demo_bank()}));
   ASSERT_EQ(sheet.status, 0);
   std::string page = kOutputDir + "/demo-sheet.html";
   write_file(page, embed(sheet.out));
 
-  ProgramRun dom = browse(page, "--dump-dom");
+  ProcessResult dom = browse(page, "--dump-dom");
   ASSERT_EQ(dom.status, 0) << dom.err;
   for (const char* text : {"曲名",
                            "テンポ",
@@ -114,7 +116,7 @@ TEST_F(BrowserTest, ShowsTheDemoSheetAsTheBrowserReadsIt) {
 
   std::string picture = kOutputDir + "/demo-sheet.png";
   std::filesystem::remove(picture);
-  ProgramRun shot = browse(page, "--screenshot=" + picture);
+  ProcessResult shot = browse(page, "--screenshot=" + picture);
   ASSERT_EQ(shot.status, 0) << shot.err;
   EXPECT_GT(std::filesystem::file_size(picture), 10000u);
 }

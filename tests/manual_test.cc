@@ -1,43 +1,80 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace tonbrel {
 namespace {
 
-const std::string kManual = TONBREL_SOURCE_DIR "/doc/tonbrel.1";
+const char* const kManuals[] = {"doc/tonbrel.1"};
+
+// The order of man-pages(7), with ARGUMENTS where OPTIONS stand.
+const std::vector<std::string> kConventionalOrder = {
+    "NAME",       "SYNOPSIS",    "CONFIGURATION",  "DESCRIPTION",
+    "OPTIONS",    "ARGUMENTS",   "EXIT STATUS",    "RETURN VALUE",
+    "ERRORS",     "ENVIRONMENT", "FILES",          "VERSIONS",
+    "ATTRIBUTES", "STANDARDS",   "NOTES",          "BUGS",
+    "EXAMPLES",   "AUTHORS",     "REPORTING BUGS", "COPYRIGHT",
+    "SEE ALSO"};
+
+std::vector<std::string> section_headings(const std::string& manual) {
+  std::vector<std::string> headings;
+  std::istringstream lines(manual);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".SH ", 0) == 0) headings.push_back(line.substr(4));
+  }
+  return headings;
+}
 
 TEST(ManualTest, FormatsWithoutAWarning) {
-  for (std::string device : {"-Tps", "-Tutf8"}) {
-    ProgramRun run =
-        run_program("groff", {"-man", "-ww", "-z", device, kManual});
-    EXPECT_EQ(run.status, 0) << device;
-    EXPECT_EQ(run.err, "") << device;
+  TempDir dir;
+  for (const char* manual : kManuals) {
+    std::string copy = dir.file("page.1");
+    write_file(copy, read_source_file(manual));
+    for (std::string device : {"-Tps", "-Tutf8"}) {
+      ProcessResult run =
+          run_process({"groff", "-man", "-ww", "-z", device, copy});
+      EXPECT_EQ(run.status, 0) << manual << device;
+      EXPECT_EQ(run.err, "") << manual << device;
+    }
   }
 }
 
-TEST(ManualTest, HasTheSectionsInTheUsualOrder) {
-  std::string manual = read_file(kManual);
-  std::size_t at = 0;
-  for (const char* section :
-       {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH ARGUMENTS",
-        ".SH EXIT STATUS", ".SH FILES", ".SH EXAMPLES", ".SH SEE ALSO"}) {
-    std::size_t found = manual.find(section, at);
-    ASSERT_NE(found, std::string::npos)
-        << section << " missing or out of order";
-    at = found;
+TEST(ManualTest, HasTheUsualSectionsInTheUsualOrder) {
+  for (const char* manual : kManuals) {
+    std::vector<std::string> headings =
+        section_headings(read_source_file(manual));
+    ASSERT_GE(headings.size(), 3u) << manual;
+    EXPECT_EQ(headings[0], "NAME") << manual;
+    EXPECT_EQ(headings[1], "SYNOPSIS") << manual;
+    EXPECT_EQ(headings[2], "DESCRIPTION") << manual;
+    std::ptrdiff_t last = -1;
+    for (const std::string& heading : headings) {
+      auto found = std::find(kConventionalOrder.begin(),
+                             kConventionalOrder.end(), heading);
+      ASSERT_NE(found, kConventionalOrder.end()) << manual << ": " << heading;
+      std::ptrdiff_t place = found - kConventionalOrder.begin();
+      EXPECT_GT(place, last) << manual << ": " << heading << " out of order";
+      last = place;
+    }
   }
 }
 
 // The messages the manual promises are the ones the program writes.
 TEST(ManualTest, QuotesTheProgramsMessages) {
-  std::string manual = read_file(kManual);
-  ProgramRun usage = run_program(TONBREL_PROGRAM, {});
-  ProgramRun range = run_program(TONBREL_PROGRAM, {"20", "bank"});
-  ProgramRun invalid = run_program(TONBREL_PROGRAM, {"1", "/dev/null"});
-  for (const ProgramRun* run : {&usage, &range, &invalid}) {
+  std::string manual = read_source_file("doc/tonbrel.1");
+  TempDir dir;
+  write_file(dir.file("short"), "");
+  ProcessResult usage = run_process(command_line(TONBREL_PROGRAM, {}));
+  ProcessResult range =
+      run_process(command_line(TONBREL_PROGRAM, {"20", dir.file("short")}));
+  ProcessResult invalid =
+      run_process(command_line(TONBREL_PROGRAM, {"1", dir.file("short")}));
+  for (const ProcessResult* run : {&usage, &range, &invalid}) {
     ASSERT_GE(run->err.size(), 2u);
     std::string message = run->err.substr(0, run->err.size() - 2);
     // roff writes a hyphen-minus as "\-".

@@ -1,8 +1,8 @@
 #include "util/output_writer.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "util/platform.h"
 
 namespace tonbrel {
 
@@ -185,13 +185,8 @@ int OutputWriter::flush() {
   return error_;
 }
 
-int stdio_sink(void* context, const char* bytes, std::size_t size) {
-  auto* stream = static_cast<std::FILE*>(context);
-  errno = 0;
-  if (std::fwrite(bytes, 1, size, stream) == size && std::fflush(stream) == 0) {
-    return 0;
-  }
-  return errno != 0 ? errno : EIO;
+int file_sink(void* context, const char* bytes, std::size_t size) {
+  return write_fully(*static_cast<const int*>(context), bytes, size);
 }
 
 }  // namespace tonbrel

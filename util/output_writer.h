@@ -46,10 +46,10 @@ struct FixedText {
 };
 
 // A view of bytes whose line feeds are already CR LF, such as a FixedText's.
-class TranslatedText {
+class CrLfText {
  public:
   template <std::size_t N>
-  constexpr TranslatedText(const FixedText<N>& text)
+  constexpr CrLfText(const FixedText<N>& text)
       : bytes_(text.bytes), size_(text.size) {}
 
   constexpr std::string_view bytes() const { return {bytes_, size_}; }
@@ -62,9 +62,9 @@ class TranslatedText {
 // The texts one after the other, joined at compile time into a FixedText
 // of room N (2N bytes).
 template <std::size_t N>
-consteval FixedText<N> join_texts(std::initializer_list<TranslatedText> parts) {
+consteval FixedText<N> join_texts(std::initializer_list<CrLfText> parts) {
   FixedText<N> joined;
-  for (TranslatedText part : parts) {
+  for (CrLfText part : parts) {
     for (char byte : part.bytes()) joined.bytes[joined.size++] = byte;
   }
   return joined;
@@ -82,7 +82,7 @@ class OutputWriter {
   // Writes `bytes`, each 0x0A as CR LF.
   void write(std::string_view bytes);
 
-  void write(TranslatedText text) {
+  void write(CrLfText text) {
     append(text.bytes().data(), text.bytes().size());
   }
 
@@ -128,8 +128,8 @@ class OutputWriter {
   char buffer_[kBufferSize];
 };
 
-// A sink that writes to a C stream; `context` is the std::FILE*.
-int stdio_sink(void* context, const char* bytes, std::size_t size);
+// A sink that writes to a file descriptor; `context` points to the int.
+int file_sink(void* context, const char* bytes, std::size_t size);
 
 }  // namespace tonbrel
 

@@ -1,9 +1,10 @@
-#include "bank/bank_builder.h"
+#include "testing/bank_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace tonbrel {
 namespace {
@@ -16,14 +17,16 @@ std::unique_ptr<SongBank> bank_of(const BankBuilder& builder) {
 
 TEST(BankBuilderTest, StartsWithTheSignatureAndTwentyEmptySongs) {
   BankBuilder builder;
-  ASSERT_EQ(builder.image().size(), kBankSize);
+  ASSERT_EQ(builder.image().size(), 33712u);
+  // "ﾃﾞｰﾀﾘﾝｸ" in Shift-JIS, then a NUL.
+  EXPECT_EQ(std::string(builder.image().begin(), builder.image().begin() + 8),
+            std::string("\xC3\xDE\xB0\xC0\xD8\xDD\xB8\x00", 8));
   auto bank = bank_of(builder);
-  EXPECT_TRUE(has_bank_signature(*bank));
   for (int k = 0; k < kSongCount; ++k) {
     SongRecord song(*bank, k);
     EXPECT_EQ(song.name(), "");
     EXPECT_EQ(song.step_count(), 0);
-    EXPECT_EQ(song.step(2, 255).note, kEmptyStepMarker);
+    EXPECT_EQ(song.step(2, 255).note, 0xFF);
   }
 }
 

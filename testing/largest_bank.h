@@ -1,17 +1,15 @@
 // The largest sheet a bank can hold: every song's three parts drawn to 256
 // steps, every step beginning a note with an accidental.
 
-#ifndef TONBREL_BENCH_LARGEST_BANK_H_
-#define TONBREL_BENCH_LARGEST_BANK_H_
+#ifndef TONBREL_TESTING_LARGEST_BANK_H_
+#define TONBREL_TESTING_LARGEST_BANK_H_
 
-#include "bank/bank_builder.h"
+#include "testing/bank_builder.h"
 
 namespace tonbrel {
 
 // Every song with `step_count` steps of one-step sharp notes in each part.
 inline BankBuilder largest_bank(int step_count = kStepsPerPart) {
-  constexpr std::uint8_t kBeginsAndEnds = 0xC0;
-  constexpr std::uint8_t kSharpBit = 0x08;
   BankBuilder bank;
   for (int k = 0; k < kSongCount; ++k) {
     SongBuilder song = bank.song(k);
@@ -19,8 +17,9 @@ inline BankBuilder largest_bank(int step_count = kStepsPerPart) {
     for (int part = 0; part < kPartCount; ++part) {
       song.volume_code(part, part + 1);
       for (int s = 0; s < kStepsPerPart; ++s) {
-        std::uint8_t note = note_byte(s % 7 + 1, s % 8 + 1, kSharpBit);
-        song.step(part, s, StepWord{note, kBeginsAndEnds});
+        std::uint8_t note =
+            note_byte(s % kSi + 1, s % kHighestOctave + 1, kSharpBit);
+        song.step(part, s, StepWord{note, kNoteBeginsAndEnds});
       }
     }
   }
@@ -29,4 +28,4 @@ inline BankBuilder largest_bank(int step_count = kStepsPerPart) {
 
 }  // namespace tonbrel
 
-#endif  // TONBREL_BENCH_LARGEST_BANK_H_
+#endif  // TONBREL_TESTING_LARGEST_BANK_H_

@@ -1,25 +1,16 @@
-#include "bank/bank_builder.h"
-
-#include <iconv.h>
+#include "testing/bank_builder.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "testing/cp932.h"
+
 namespace tonbrel {
 
 namespace {
 
-constexpr std::uint8_t kSharpBit = 0x08;
-constexpr std::uint8_t kFlatBit = 0x10;
-constexpr int kOctaveShift = 5;
-constexpr int kLowestOctave = 1;
-constexpr int kHighestOctave = 8;
-constexpr std::uint8_t kRestNote = 0x00;
-constexpr std::uint8_t kBeginsAndGoesOn = 0x80;
-constexpr std::uint8_t kBeginsAndEnds = 0xC0;
-constexpr std::uint8_t kGoesOn = 0x00;
-constexpr std::uint8_t kEnds = 0x40;
+constexpr std::size_t kLargestNumberDigits = 3;
 
 constexpr std::string_view kNoteNames[] = {"do", "re", "mi", "fa",
                                            "so", "la", "si"};
@@ -31,7 +22,7 @@ struct Note {
 };
 
 bool parse_number(std::string_view text, int* value) {
-  if (text.empty() || text.size() > 3) return false;
+  if (text.empty() || text.size() > kLargestNumberDigits) return false;
   *value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
@@ -46,7 +37,7 @@ bool parse_pitch(std::string_view pitch, std::uint8_t* note) {
     *note = kRestNote;
     return true;
   }
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < kSi; ++i) {
     if (pitch.substr(0, 2) != kNoteNames[i]) continue;
     std::string_view rest = pitch.substr(2);
     std::uint8_t bits = 0;
@@ -74,15 +65,15 @@ bool parse_note(std::string_view token, Note* note) {
 }
 
 std::uint8_t span_code(int step_in_note, int length) {
-  if (length == 1) return kBeginsAndEnds;
-  if (step_in_note == 0) return kBeginsAndGoesOn;
-  return step_in_note == length - 1 ? kEnds : kGoesOn;
+  if (length == 1) return kNoteBeginsAndEnds;
+  if (step_in_note == 0) return kNoteBeginsAndGoesOn;
+  return step_in_note == length - 1 ? kNoteEnds : kNoteGoesOn;
 }
 
 }  // namespace
 
 std::uint8_t note_byte(int number, int octave, std::uint8_t accidental_bits) {
-  return static_cast<std::uint8_t>(((octave - 1) << kOctaveShift) |
+  return static_cast<std::uint8_t>(((octave - kLowestOctave) << kOctaveShift) |
                                    accidental_bits | number);
 }
 
@@ -91,7 +82,7 @@ BankBuilder::BankBuilder() : image_(kBankSize, 0) {
   for (int k = 0; k < kSongCount; ++k) {
     for (int part = 0; part < kPartCount; ++part) {
       for (int s = 0; s < kStepsPerPart; ++s) {
-        song(k).step(part, s, StepWord{kEmptyStepMarker, 0});
+        song(k).step(part, s, StepWord{kEmptyStepMarker, kNoteGoesOn});
       }
     }
   }
@@ -112,31 +103,19 @@ unsigned char* SongBuilder::field(std::size_t offset) {
 }
 
 SongBuilder& SongBuilder::name(std::string_view bytes) {
-  constexpr std::size_t kRoom = kNameEnd - kNameOffset;
-  std::size_t size = std::min(bytes.size(), kRoom);
+  std::size_t size = std::min(bytes.size(), kMaxNameSize);
   std::memcpy(field(kNameOffset), bytes.data(), size);
-  if (size < kRoom) *field(kNameOffset + size) = 0;
+  if (size < kMaxNameSize) *field(kNameOffset + size) = 0;
   return *this;
 }
 
 SongBuilder& SongBuilder::name_from_utf8(std::string_view utf8) {
-  iconv_t converter = iconv_open("CP932", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    bank_.error_ = "no converter from UTF-8 to CP932";
+  std::optional<std::string> name_bytes = convert_to_cp932(utf8);
+  if (!name_bytes) {
+    bank_.error_ = "cannot convert the name " + std::string(utf8);
     return *this;
   }
-  std::string in(utf8);
-  char out[kNameEnd] = {};
-  char* in_next = in.data();
-  std::size_t in_left = in.size();
-  char* out_next = out;
-  std::size_t out_left = sizeof(out);
-  if (iconv(converter, &in_next, &in_left, &out_next, &out_left) ==
-      static_cast<std::size_t>(-1)) {
-    bank_.error_ = "cannot convert the name " + in;
-  }
-  iconv_close(converter);
-  return name(std::string_view(out, out_next - out));
+  return name(*name_bytes);
 }
 
 SongBuilder& SongBuilder::tempo_code(int code) {
@@ -151,9 +130,9 @@ SongBuilder& SongBuilder::tone_selectors(int a, int b) {
 }
 
 SongBuilder& SongBuilder::step_count(int count) {
-  *field(kStepCountOffset) = static_cast<unsigned char>(count & 0xFF);
-  *field(kStepCountOffset + 1) =
-      static_cast<unsigned char>((count >> 8) & 0xFF);
+  // Little-endian, the low byte first.
+  *field(kStepCountOffset) = static_cast<unsigned char>(count);
+  *field(kStepCountOffset + 1) = static_cast<unsigned char>(count >> 8);
   return *this;
 }
 

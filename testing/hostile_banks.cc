@@ -1,4 +1,4 @@
-#include "bank/hostile_banks.h"
+#include "testing/hostile_banks.h"
 
 #include <random>
 
@@ -9,7 +9,6 @@ namespace {
 constexpr unsigned kRandomSeed = 20261222;
 constexpr int kLargestStepCount = 0x7FFF;
 constexpr int kOnePastTheParts = kStepsPerPart + 1;
-constexpr unsigned char kBeginsAndEnds = 0xC0;
 
 // Every byte after the signature set to `value`.
 BankBuilder filled(unsigned char value) {
@@ -30,11 +29,11 @@ BankBuilder random_bytes() {
 }
 
 BankBuilder extreme_counts() {
-  BankBuilder bank = filled(kBeginsAndEnds);
+  BankBuilder bank = filled(kNoteBeginsAndEnds);
   for (int k = 0; k < kSongCount; ++k) {
     bank.song(k)
         .step_count(k % 2 == 0 ? kLargestStepCount : kOnePastTheParts)
-        .name(std::string(kNameEnd - kNameOffset, '<'));
+        .name(std::string(kMaxNameSize, '<'));
   }
   return bank;
 }
@@ -43,8 +42,8 @@ BankBuilder extreme_counts() {
 
 std::vector<HostileBank> hostile_banks() {
   std::vector<HostileBank> banks;
-  banks.push_back({"all-ff", filled(0xFF)});
-  banks.push_back({"all-zero", filled(0x00)});
+  banks.push_back({"all-ff", filled(kEmptyStepMarker)});
+  banks.push_back({"all-zero", filled(kRestNote)});
   banks.push_back({"random", random_bytes()});
   banks.push_back({"extreme-counts", extreme_counts()});
   return banks;

@@ -8,8 +8,8 @@
 // a rest; '|' may stand between tokens as a bar line. A one-step note begins
 // and ends at its step; a longer one begins, goes on and ends.
 
-#ifndef TONBREL_BANK_BANK_BUILDER_H_
-#define TONBREL_BANK_BANK_BUILDER_H_
+#ifndef TONBREL_TESTING_BANK_BUILDER_H_
+#define TONBREL_TESTING_BANK_BUILDER_H_
 
 #include <cstdint>
 #include <string>
@@ -80,4 +80,4 @@ std::uint8_t note_byte(int number, int octave, std::uint8_t accidental_bits);
 
 }  // namespace tonbrel
 
-#endif  // TONBREL_BANK_BANK_BUILDER_H_
+#endif  // TONBREL_TESTING_BANK_BUILDER_H_

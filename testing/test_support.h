@@ -1,0 +1,97 @@
+// Helpers shared by the tests: expected texts through a real encoder,
+// capturing an OutputWriter, temporary folders, copies of the demo bank,
+// and running a command as a separate process with its output streams
+// caught in files.
+
+#ifndef TONBREL_TESTING_TEST_SUPPORT_H_
+#define TONBREL_TESTING_TEST_SUPPORT_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/output_writer.h"
+
+namespace tonbrel {
+
+// `utf8` converted to Shift-JIS (code page 932) by the system's encoder.
+std::string to_cp932(std::string_view utf8);
+
+// Every "\n" of `text` as "\r\n".
+std::string with_crlf(std::string_view text);
+
+// What the program writes for the UTF-8 text `utf8`: CP932 with CR LF.
+std::string sjis_lines(std::string_view utf8);
+
+// An OutputWriter whose sink keeps every byte in a string, and fails with
+// `fail_with` (an errno value) once `fail_after` bytes have been taken.
+class CapturedOutput {
+ public:
+  CapturedOutput();
+  CapturedOutput(std::size_t fail_after, int fail_with);
+  OutputWriter& writer() { return *writer_; }
+  // Flushes the writer and returns every byte the sink took.
+  const std::string& text();
+
+ private:
+  static int take(void* context, const char* bytes, std::size_t size);
+
+  std::string text_;
+  std::size_t fail_after_;
+  int fail_with_;
+  std::unique_ptr<OutputWriter> writer_;
+};
+
+// How many times `what` stands in `text`, without overlaps.
+std::size_t count_of(const std::string& text, const std::string& what);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, std::string_view bytes);
+
+// A file of the source tree, such as "tests/data/twinkle.sheet.txt", read.
+std::string read_source_file(const std::string& relative_path);
+
+// A new empty folder, removed with everything in it when this goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const;
+  // A copy of the source tree's demo bank in this folder, so that no test
+  // ever hands the program a file of the source tree.
+  std::string demo_bank() const;
+
+ private:
+  std::string path_;
+};
+
+struct ProcessOptions {
+  // Shell redirections after the default ones, such as ">/dev/full", ">&-".
+  std::string redirections;
+  // Standard output is a pipe whose reading end is closed before the start.
+  bool output_to_closed_pipe = false;
+  bool ignore_sigpipe = false;
+};
+
+struct ProcessResult {
+  std::string out;
+  std::string err;
+  int status;  // the exit status, or 128 + the signal that ended it
+};
+
+// Runs `command` (the program, then its arguments) with standard input
+// from /dev/null and standard output and error caught in files.
+ProcessResult run_process(const std::vector<std::string>& command,
+                          const ProcessOptions& options = {});
+
+// The words of a command given as one list, "wine;tonbrel.exe", then `args`.
+std::vector<std::string> command_line(std::string_view program_list,
+                                      const std::vector<std::string>& args);
+
+}  // namespace tonbrel
+
+#endif  // TONBREL_TESTING_TEST_SUPPORT_H_

@@ -1,0 +1,39 @@
+// The few calls to the operating system that the programs make, and the
+// only place where Linux and Windows differ: opening a file for binary
+// reading, reading and closing it, writing a descriptor, asking whether a
+// descriptor is a terminal, and putting the standard streams in binary mode.
+// Errors come back as errno values, never as exceptions.
+
+#ifndef TONBREL_UTIL_PLATFORM_H_
+#define TONBREL_UTIL_PLATFORM_H_
+
+#include <cstddef>
+
+namespace tonbrel {
+
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+// Called first in main: on Windows both standard streams take their bytes
+// as they are, with no CR added before a LF; elsewhere it does nothing.
+void use_binary_standard_streams();
+
+// An existing file opened for reading only, bytes as they are: a
+// descriptor, or -1 with errno set.
+int open_for_reading(const char* path);
+
+// Reads until `size` bytes have come or the file ends. Returns the count
+// read, or -1 with errno set.
+long read_fully(int file, void* bytes, std::size_t size);
+
+// 0, or -1 with errno set.
+int close_file(int file);
+
+// Writes all `size` bytes. Returns 0, or the errno value of the failure.
+int write_fully(int file, const char* bytes, std::size_t size);
+
+bool is_terminal(int file);
+
+}  // namespace tonbrel
+
+#endif  // TONBREL_UTIL_PLATFORM_H_
