@@ -1,75 +1,189 @@
-// Fuzzes everything tonbrel does with a bank: the first argument, the read
-// and check of the image, the song list and all twenty sheets, written
-// through the output layer into a sink that counts and drops the bytes.
+// Fuzzes a whole run of tonbrel through run_tonbrel: an argument list whose
+// count and bytes the input chooses, a bank file in a temporary folder
+// (or a missing path, the folder itself, or a path through the file), and
+// output sinks that fail at a byte the input chooses. Every run is checked
+// against what must always hold.
 //
-// Input: one byte n, then n % 8 bytes of first argument, then the bank file.
+// Input: a byte for the argument count (0 to 4 after the program's name); a
+// byte for the kind of bank path; two bytes (little-endian, times 4) for the
+// byte at which standard output fails, 0xFFFF for never; a byte whose low
+// bit makes standard error fail at the byte given by the rest; then, for
+// each argument but the bank path, a length byte (0 to 15) and the bytes;
+// then the bank file.
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
-#include "bank/song_bank.h"
-#include "cli/run_request.h"
-#include "cli/song_list.h"
-#include "sheet/score_sheet.h"
+#include "cli/tonbrel.h"
 #include "util/output_writer.h"
 
 namespace {
 
-constexpr std::size_t kMaxArgumentSize = 8;
+constexpr int kMaxArguments = 4;
+constexpr int kPathKinds = 4;
+constexpr std::size_t kMaxArgumentSize = 15;
+constexpr std::size_t kHeaderSize = 5;
+constexpr unsigned kNeverFails = 0xFFFF;
+constexpr std::size_t kFailStep = 4;
+constexpr std::size_t kCaptureRoom = 1 << 20;
+constexpr int kFailErrno = ENOSPC;
 
-tonbrel::SongBank bank;
-std::size_t bytes_written = 0;
+constexpr std::string_view kFooterLine =
+    "<div align=right>tonbrel Version 1.0.1<br>Score sheet of a song bank "
+    "file</div>\r\n";
 
-int counting_sink(void*, const char*, std::size_t size) {
-  bytes_written += size;
-  return 0;
+// Every message that a run may write, but the write error's.
+constexpr std::string_view kMessages[] = {
+    "",
+    "usage: tonbrel [song_No|-l] melbank_file\r\n",
+    "tonbrel: song number is 0 to 19\r\n",
+    "tonbrel: No such file or directory\r\n",
+    "tonbrel: Not a directory\r\n",
+    "tonbrel: invalid data structure\r\n",
+};
+
+struct Capture {
+  char bytes[kCaptureRoom];
+  std::size_t size = 0;
+  std::size_t fail_at = kCaptureRoom;
+  bool failed = false;
+
+  std::string_view text() const { return {bytes, size}; }
+
+  static int take(void* context, const char* bytes, std::size_t size) {
+    auto* self = static_cast<Capture*>(context);
+    std::size_t room = self->fail_at - self->size;
+    if (size > room) {
+      self->failed = true;
+      size = room;
+    }
+    std::memcpy(self->bytes + self->size, bytes, size);
+    self->size += size;
+    return self->failed ? kFailErrno : 0;
+  }
+};
+
+Capture out_capture;
+Capture err_capture;
+char folder[] = "/tmp/tonbrel-fuzz-XXXXXX";
+char bank_path[sizeof(folder) + 8];
+char missing_path[sizeof(folder) + 8];
+char through_file_path[sizeof(folder) + 8];
+
+void check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "does not hold: %s\n", what);
+  std::abort();
 }
 
-tonbrel::OutputWriter out(counting_sink, nullptr);
-
-void write_everything() {
-  tonbrel::write_song_list(bank, out);
-  for (int song = 0; song < tonbrel::kSongCount; ++song) {
-    tonbrel::write_score_sheet(bank, song, out);
+bool is_known_message(std::string_view err) {
+  for (std::string_view message : kMessages) {
+    if (err == message) return true;
   }
-  if (out.flush() != 0) std::abort();
+  return false;
+}
+
+bool every_line_feed_follows_a_cr(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+void write_bank_file(const std::uint8_t* bytes, std::size_t size) {
+  std::FILE* file = std::fopen(bank_path, "wb");
+  check(file != nullptr, "the bank file can be written");
+  check(std::fwrite(bytes, 1, size, file) == size, "the bank is written");
+  std::fclose(file);
+}
+
+void check_run(tonbrel::ExitStatus status, bool sheet_mode) {
+  std::string_view out = out_capture.text();
+  std::string_view err = err_capture.text();
+  check(status == tonbrel::ExitStatus::Success ||
+            status == tonbrel::ExitStatus::Failure ||
+            status == tonbrel::ExitStatus::CloseFailed,
+        "the status is 0, 1 or -1");
+  check(every_line_feed_follows_a_cr(out), "standard output uses CR LF");
+  if (out_capture.failed) {
+    check(status == tonbrel::ExitStatus::Failure, "a failed write fails");
+    check(err_capture.failed ||
+              err == "tonbrel: write error: No space left on device\r\n",
+          "a failed write gives its message");
+    return;
+  }
+  if (err_capture.failed) return;
+  check(is_known_message(err), "every message is the program's own");
+  if (status == tonbrel::ExitStatus::Failure) {
+    check(out.empty(), "a failed run writes nothing to standard output");
+  } else if (sheet_mode) {
+    check(out.substr(0, 4) == "<h3>", "a sheet begins with <h3>");
+    check(out.size() >= kFooterLine.size() &&
+              out.substr(out.size() - kFooterLine.size()) == kFooterLine,
+          "a sheet ends with the footer line");
+  }
+}
+
+void remove_folder() {
+  unlink(bank_path);
+  rmdir(folder);
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  check(mkdtemp(folder) != nullptr, "a temporary folder can be made");
+  std::atexit(remove_folder);
+  std::snprintf(bank_path, sizeof(bank_path), "%s/bank", folder);
+  std::snprintf(missing_path, sizeof(missing_path), "%s/none", folder);
+  std::snprintf(through_file_path, sizeof(through_file_path), "%s/bank/x",
+                folder);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  if (size == 0) return 0;
-  std::size_t argument_size = (data[0] % kMaxArgumentSize);
-  if (size < 1 + argument_size) return 0;
-  char argument[kMaxArgumentSize + 1] = {};
-  std::memcpy(argument, data + 1, argument_size);
-  const char* argv[] = {"tonbrel", argument, "bank", nullptr};
-  tonbrel::ParsedRequest parsed = tonbrel::parse_run_request(3, argv);
-  if (parsed.error == tonbrel::RequestError::None &&
-      parsed.request.mode == tonbrel::RunMode::Sheet &&
-      (parsed.request.song_index < 0 ||
-       parsed.request.song_index >= tonbrel::kSongCount)) {
-    std::abort();
-  }
+  if (size < kHeaderSize) return 0;
+  int argument_count = data[0] % (kMaxArguments + 1);
+  const char* paths[kPathKinds] = {bank_path, missing_path, folder,
+                                   through_file_path};
+  const char* path = paths[data[1] % kPathKinds];
+  unsigned out_fail = data[2] | data[3] << 8;
+  out_capture.size = err_capture.size = 0;
+  out_capture.failed = err_capture.failed = false;
+  out_capture.fail_at =
+      out_fail == kNeverFails ? kCaptureRoom : out_fail * kFailStep;
+  err_capture.fail_at = data[4] & 1 ? data[4] >> 1 : kCaptureRoom;
 
-  const std::uint8_t* file_bytes = data + 1 + argument_size;
-  std::size_t file_size = size - 1 - argument_size;
-  // An empty in-memory stream cannot be opened; it is a short file anyway.
-  if (file_size == 0) return 0;
-  std::FILE* file =
-      fmemopen(const_cast<std::uint8_t*>(file_bytes), file_size, "rb");
-  if (file == nullptr) std::abort();
-  tonbrel::BankLoadResult load = tonbrel::read_song_bank(file, bank);
-  bool loads = file_size >= tonbrel::kBankSize &&
-               std::memcmp(file_bytes, tonbrel::kSignature,
-                           tonbrel::kSignatureSize) == 0;
-  if ((load.error == tonbrel::BankLoadError::None) != loads) std::abort();
-  if (load.error != tonbrel::BankLoadError::None) return 0;
-  write_everything();
-  tonbrel::close_song_bank(load.file);
+  char arguments[kMaxArguments][kMaxArgumentSize + 1] = {};
+  const char* argv[kMaxArguments + 2] = {"tonbrel"};
+  std::size_t at = kHeaderSize;
+  for (int i = 1; i <= argument_count; ++i) {
+    if (i == 2) {
+      argv[i] = path;
+      continue;
+    }
+    if (at >= size) return 0;
+    std::size_t length = data[at++] % (kMaxArgumentSize + 1);
+    if (size - at < length) return 0;
+    std::memcpy(arguments[i - 1], data + at, length);
+    at += length;
+    argv[i] = arguments[i - 1];
+  }
+  write_bank_file(data + at, size - at);
+
+  tonbrel::OutputWriter out(Capture::take, &out_capture);
+  tonbrel::OutputWriter err(Capture::take, &err_capture);
+  tonbrel::ExitStatus status =
+      tonbrel::run_tonbrel(argument_count + 1, argv, out, err);
+  bool sheet_mode = argument_count >= 1 && std::string_view(argv[1]) != "-l";
+  check_run(status, sheet_mode);
   return 0;
 }
