@@ -6,11 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "bank/bank_builder.h"
-#include "tests/test_support.h"
+#include "testing/bank_builder.h"
+#include "testing/test_support.h"
 
 namespace tonbrel {
 namespace {
+
+void copy_image(SongBank& bank, const std::string& bytes) {
+  ASSERT_GE(bytes.size(), sizeof(bank.image));
+  std::memcpy(bank.image, bytes.data(), sizeof(bank.image));
+}
 
 std::string sheet_of(const BankBuilder& builder, int song_index) {
   auto bank = std::make_unique<SongBank>();
@@ -150,6 +155,38 @@ TEST(WritePartSectionTest, WritesHeadingVolumeAndAnEmptyTable) {
                            "cellpadding=0>\n</table></dl></dl>\n");
   }
   EXPECT_EQ(sheet.substr(0, expected.size()), expected);
+}
+
+// The expected sheets are kept as UTF-8 text with LF line ends, so that a
+// reader can check them; the system's encoder makes the bytes to compare.
+TEST(WriteScoreSheetTest, WritesTheWholeSheetOfASongWithSharps) {
+  auto bank = std::make_unique<SongBank>();
+  copy_image(*bank, read_source_file("examples/demo.bank"));
+  CapturedOutput output;
+  write_score_sheet(*bank, 1, output.writer());
+  EXPECT_EQ(output.text(),
+            sjis_lines(read_source_file("tests/data/twinkle.sheet.txt")));
+}
+
+// Flats from the key (si and mi), flats and a sharp on the notes, a rest,
+// a held note, and a part with no steps.
+TEST(WriteScoreSheetTest, WritesTheWholeSheetOfASongWithFlats) {
+  BankBuilder builder;
+  builder.song(6)
+      .name("Flats & keys")
+      .tempo_code(14)
+      .tone_selectors(0, 1)
+      .key_signature(0, 0x12)
+      .volume_code(0, 3)
+      .volume_code(1, 2)
+      .volume_code(2, 0)
+      .melody(0,
+              "si3:1 do4:1 re4:1 mi4:2 fa4:1 so4:1 | lab4:1 la4:1 mi#4:1 "
+              "sib4:2 r:1 reb5:2")
+      .melody(1, "si2:4 mi3:4 | fa3:2 r:2 si2:4");
+  ASSERT_EQ(builder.error(), "");
+  EXPECT_EQ(sheet_of(builder, 6),
+            sjis_lines(read_source_file("tests/data/flats.sheet.txt")));
 }
 
 }  // namespace
