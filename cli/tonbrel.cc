@@ -13,9 +13,8 @@ namespace {
 
 constexpr char kUsageMessage[] = "usage: tonbrel [song_No|-l] melbank_file\n";
 constexpr char kSongNumberMessage[] = "tonbrel: song number is 0 to 19\n";
-constexpr char kSystemErrorMessage[] = "tonbrel: %s\n";
+
 constexpr char kInvalidDataMessage[] = "tonbrel: invalid data structure\n";
-constexpr char kWriteErrorMessage[] = "tonbrel: write error: %s\n";
 
 // The run's one bank image, in static storage rather than on the stack.
 SongBank bank;
@@ -27,7 +26,7 @@ ExitStatus report_request_error(RequestError error, OutputWriter& err) {
 
 ExitStatus report_load_error(const BankLoadResult& load, OutputWriter& err) {
   if (load.error == BankLoadError::OpenFailed) {
-    err.print(kSystemErrorMessage, {load.open_error_text});
+    err.print("tonbrel: %s\n", load.open_error_text);
   } else {
     err.write(kInvalidDataMessage);
   }
@@ -40,7 +39,7 @@ ExitStatus finish_output(ExitStatus status, OutputWriter& out,
                          OutputWriter& err) {
   int write_error = out.flush();
   if (write_error == 0) return status;
-  err.print(kWriteErrorMessage, {std::strerror(write_error)});
+  err.print("tonbrel: write error: %s\n", std::strerror(write_error));
   return ExitStatus::Failure;
 }
 

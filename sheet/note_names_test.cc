@@ -39,9 +39,9 @@ class SpellPitchTest : public testing::TestWithParam<PitchCase> {};
 TEST_P(SpellPitchTest, NamesTheNoteItsOctaveAndItsAccidental) {
   const PitchCase& c = GetParam();
   SpelledPitch pitch = spell_pitch(c.note, key_of(c.sharp_bits, c.flat_bits));
-  EXPECT_EQ(std::string(pitch.name.bytes()), to_cp932(c.name_utf8));
+  EXPECT_EQ(std::string(pitch.name), to_cp932(c.name_utf8));
   EXPECT_EQ(pitch.octave, c.octave);
-  EXPECT_EQ(pitch.accidental.bytes(), c.accidental);
+  EXPECT_EQ(accidental_mark(pitch.accidental), c.accidental);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -73,14 +73,14 @@ void write_header(const SongRecord& song, OutputWriter& out) {
   write_name_line(song.name(), out);
   out.write("<h3>\x83\x65\x83\x93\x83\x7C: ");  // テンポ
   Tempo tempo = find_tempo(song.tempo_code());
-  out.print("%d (%d BPM)</h3>\n", {tempo.number, tempo.bpm});
+  out.print("%d (%d BPM)</h3>\n", tempo.number, tempo.bpm);
   out.write("<h3>\x89\xB9\x90\x46: ");  // 音色
   out.write(tone_text(song.tone_selector_a() + song.tone_selector_b()));
   out.write("</h3>\n");
 }
 
 void write_footer(OutputWriter& out) {
-  out.print("<div align=right>tonbrel Version %s<br>", {kVersionText});
+  out.print("<div align=right>tonbrel Version %s<br>", kVersionText);
   out.write(kCreditText);
   out.write("</div>\n");
 }
@@ -112,7 +112,7 @@ void write_part_section(const SongRecord& song, int part,
                         const KeySignature& key, OutputWriter& out) {
   out.write("<br><br>\n");
   out.print("<h3>\x83\x70\x81\x5B\x83\x67 %d:</h3><dl><dl>\n",  // パート
-            {part + 1});
+            part + 1);
   out.write("<h3>\x89\xB9\x97\xCA: ");  // 音量
   out.write(volume_text(song.volume_code(part)));
   out.write("</h3>\n");

@@ -15,7 +15,7 @@
 
 namespace tonbrel {
 
-inline constexpr std::string_view kVersionText = "1.0.1";
+inline constexpr char kVersionText[] = "1.0.1";
 
 struct Tempo {
   int number;  // 1 to 6, or -1 for a code not in the tempo table

@@ -1,13 +1,16 @@
 // OutputWriter collects the bytes of one output stream in a fixed buffer and
-// hands them to a sink in chunks of up to kBufferSize bytes. Every 0x0A byte
-// is written as the two bytes CR LF (0x0D 0x0A); no other byte is changed.
-// The first failed write of the sink is kept, and from then on further bytes
-// are dropped: flush() and error() tell what failed. Nothing here allocates.
+// hands them to a sink in chunks of exactly kChunkSize bytes, the last one
+// excepted. Every 0x0A byte is written as the two bytes CR LF (0x0D 0x0A);
+// no other byte is changed. A CrLfText is made at compile time with its
+// line ends already CR LF, so that writing it is one copy. The first failed
+// write of the sink is kept, and from then on further bytes are dropped:
+// flush() tells what failed. Nothing here allocates.
 
 #ifndef TONBREL_UTIL_OUTPUT_WRITER_H_
 #define TONBREL_UTIL_OUTPUT_WRITER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -18,61 +21,33 @@ namespace tonbrel {
 using SinkFunction = int (*)(void* context, const char* bytes,
                              std::size_t size);
 
-// One argument of OutputWriter::print: a number or a byte string.
-struct FormatArg {
-  FormatArg(int value) : is_text(false), number(value) {}
-  FormatArg(std::string_view value) : is_text(true), text(value) {}
-  FormatArg(const char* value) : is_text(true), text(value) {}
-
-  bool is_text;
-  int number = 0;
-  std::string_view text;
+// A text whose line ends are already CR LF, kept in a room of fixed size so
+// that it is copied in one move of Room bytes.
+template <std::size_t Room>
+struct alignas(16) CrLfText {
+  static_assert(Room <= 0xFF);
+  char bytes[Room] = {};
+  std::uint8_t size = 0;
 };
 
-// A fixed text whose line feeds are turned into CR LF when it is compiled,
-// so that writing it is one copy: constexpr FixedText kEnd("</tr>\n");
-template <std::size_t N>
-struct FixedText {
-  constexpr FixedText() = default;
-  consteval FixedText(const char (&text)[N]) {
-    for (std::size_t i = 0; i + 1 < N; ++i) {
-      if (text[i] == '\n') bytes[size++] = '\r';
-      bytes[size++] = text[i];
+// The pieces one after the other, each LF as CR LF, made at compile time.
+template <std::size_t Room>
+consteval CrLfText<Room> crlf_text(
+    std::initializer_list<std::string_view> pieces) {
+  CrLfText<Room> text;
+  for (std::string_view piece : pieces) {
+    for (char byte : piece) {
+      if (byte == '\n') text.bytes[text.size++] = '\r';
+      text.bytes[text.size++] = byte;
     }
   }
-
-  char bytes[2 * N] = {};
-  std::size_t size = 0;
-};
-
-// A view of bytes whose line feeds are already CR LF, such as a FixedText's.
-class CrLfText {
- public:
-  template <std::size_t N>
-  constexpr CrLfText(const FixedText<N>& text)
-      : bytes_(text.bytes), size_(text.size) {}
-
-  constexpr std::string_view bytes() const { return {bytes_, size_}; }
-
- private:
-  const char* bytes_;
-  std::size_t size_;
-};
-
-// The texts one after the other, joined at compile time into a FixedText
-// of room N (2N bytes).
-template <std::size_t N>
-consteval FixedText<N> join_texts(std::initializer_list<CrLfText> parts) {
-  FixedText<N> joined;
-  for (CrLfText part : parts) {
-    for (char byte : part.bytes()) joined.bytes[joined.size++] = byte;
-  }
-  return joined;
+  return text;
 }
 
 class OutputWriter {
  public:
-  static constexpr std::size_t kBufferSize = 32 * 1024;
+  static constexpr std::size_t kChunkSize = 32 * 1024;
+  static constexpr std::size_t kLargestTextRoom = 0xFF;
 
   OutputWriter(SinkFunction sink, void* context)
       : sink_(sink), context_(context) {}
@@ -82,50 +57,56 @@ class OutputWriter {
   // Writes `bytes`, each 0x0A as CR LF.
   void write(std::string_view bytes);
 
-  void write(CrLfText text) {
-    append(text.bytes().data(), text.bytes().size());
+  template <std::size_t Room>
+  void write(const CrLfText<Room>& text) {
+    advance(place(text, used_));
   }
 
-  // Writes `value` in decimal with at least `min_digits` digits, zeros in
-  // front: as print's "%0Nd".
-  // REQUIRES: value >= 0.
-  void write_zero_filled(int value, int min_digits);
+  // Writes the `count` texts that `texts` points to, in order, with one
+  // look at the chunk bound. REQUIRES: count <= kLargestBatch.
+  template <std::size_t Room>
+  void write_all(const CrLfText<Room>* const* texts, int count) {
+    std::size_t at = used_;
+    for (int i = 0; i < count; ++i) at = place(*texts[i], at);
+    advance(at);
+  }
+  static constexpr int kLargestBatch = 8;
 
   // Writes `count` blanks.
   void write_blanks(std::size_t count);
 
-  // Writes `format` as printf would, for the conversions %d and %s with the
-  // flags '-' (left-align) and '0' (zero-fill) and a decimal width, and %%.
-  // Widths count bytes; a longer number or text is written whole. Arguments
-  // are taken in order; a %d given a text or a %s given a number takes it as
-  // the empty text, and a conversion with no argument left writes nothing.
-  void print(std::string_view format,
-             std::initializer_list<FormatArg> args = {});
+  // Writes what printf writes for `format` and its arguments, each 0x0A as
+  // CR LF. REQUIRES: the text is at most kLineRoom bytes long.
+  void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  static constexpr std::size_t kLineRoom = 256;
 
   // Hands every collected byte to the sink. Returns the first write error
   // of this writer's life (an errno value), or 0 if every write succeeded.
   int flush();
 
-  int error() const { return error_; }
-
  private:
-  // Copies bytes as they are; the only way into the buffer.
-  void append(const char* bytes, std::size_t size) {
-    if (size <= kBufferSize - used_) {
-      std::memcpy(buffer_ + used_, bytes, size);
-      used_ += size;
-    } else {
-      append_in_chunks(bytes, size);
-    }
+  // Copies the text's whole room to `at`; returns where the text ends.
+  template <std::size_t Room>
+  std::size_t place(const CrLfText<Room>& text, std::size_t at) {
+    static_assert(Room <= kLargestTextRoom);
+    std::memcpy(buffer_ + at, text.bytes, Room);
+    return at + text.size;
   }
-  void append_in_chunks(const char* bytes, std::size_t size);
-  void write_argument(std::string_view conversion_text, const FormatArg* arg);
+  void advance(std::size_t end) {
+    used_ = end;
+    if (used_ >= kChunkSize) pass_on_chunk();
+  }
+  void append(const char* bytes, std::size_t size);
+  // Hands the first kChunkSize bytes on and keeps the rest.
+  void pass_on_chunk();
 
   SinkFunction sink_;
   void* context_;
   int error_ = 0;
-  std::size_t used_ = 0;
-  char buffer_[kBufferSize];
+  std::size_t used_ = 0;  // below kChunkSize between writes
+  // A batch of texts of the largest room always fits behind the collected
+  // bytes.
+  char buffer_[kChunkSize + kLargestBatch * kLargestTextRoom];
 };
 
 // A sink that writes to a file descriptor; `context` points to the int.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,64 +12,19 @@
 namespace tonbrel {
 namespace {
 
-struct PrintCase {
-  const char* format;
-  std::vector<FormatArg> args;
-  std::string expected;
-};
-
-void PrintTo(const PrintCase& c, std::ostream* os) {
-  *os << '"' << c.format << '"';
-}
-
-class PrintTest : public testing::TestWithParam<PrintCase> {};
-
-TEST_P(PrintTest, WritesAsPrintfWould) {
-  const PrintCase& c = GetParam();
-  CapturedOutput output;
-  // print() takes an initializer list; hand it the arguments one by one.
-  switch (c.args.size()) {
-    case 0:
-      output.writer().print(c.format);
-      break;
-    case 1:
-      output.writer().print(c.format, {c.args[0]});
-      break;
-    case 2:
-      output.writer().print(c.format, {c.args[0], c.args[1]});
-      break;
-    default:
-      output.writer().print(c.format, {c.args[0], c.args[1], c.args[2]});
-  }
-  EXPECT_EQ(output.text(), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Conversions, PrintTest,
-    testing::Values(
-        PrintCase{"%d", {0}, "0"}, PrintCase{"%d", {-1}, "-1"},
-        PrintCase{"%d", {INT_MIN}, "-2147483648"},
-        PrintCase{"%d", {INT_MAX}, "2147483647"}, PrintCase{"%2d.", {5}, " 5."},
-        PrintCase{"%2d.", {19}, "19."}, PrintCase{"%3d", {-5}, " -5"},
-        PrintCase{"%3d", {-32768}, "-32768"}, PrintCase{"%03d", {7}, "007"},
-        PrintCase{"%03d", {256}, "256"}, PrintCase{"%03d", {1000}, "1000"},
-        PrintCase{"%03d", {-5}, "-05"},
-        PrintCase{"[%30s]", {"abcd"}, "[" + std::string(26, ' ') + "abcd]"},
-        PrintCase{"[%-30s]", {"abc"}, "[abc" + std::string(27, ' ') + "]"},
-        PrintCase{"[%-3s]", {"abcdef"}, "[abcdef]"},
-        PrintCase{"[%3s]", {""}, "[   ]"},
-        PrintCase{"%s and %s", {"a", "b"}, "a and b"},
-        PrintCase{
-            "%2d. %-5s %3d steps\n", {3, "ab", 12}, " 3. ab     12 steps\r\n"},
-        PrintCase{"100%%", {}, "100%"}, PrintCase{"%d|%s|", {}, "||"},
-        PrintCase{"%q", {}, "%q"}, PrintCase{"end %", {}, "end %"}));
-
 TEST(OutputWriterTest, WritesEveryLineFeedAsCrLfAndNothingElseChanged) {
   CapturedOutput output;
   output.writer().write(std::string_view("a\nb\r\x1A\0\n\n", 8));
-  output.writer().print("%s|%-4s|\n", {"x\ny", "\n"});
-  EXPECT_EQ(output.text(),
-            std::string("a\r\nb\r\x1A\0\r\n\r\n", 11) + "x\r\ny|\r\n   |\r\n");
+  output.writer().print("%s|%-4s|%3d\n", "x\ny", "\n", -5);
+  EXPECT_EQ(output.text(), std::string("a\r\nb\r\x1A\0\r\n\r\n", 11) +
+                               "x\r\ny|\r\n   | -5\r\n");
+}
+
+TEST(OutputWriterTest, PrintsALineOfTheLargestRoomWhole) {
+  CapturedOutput output;
+  std::string line(OutputWriter::kLineRoom - 1, 'w');
+  output.writer().print("%s\n", line.c_str());
+  EXPECT_EQ(output.text(), line + "\r\n");
 }
 
 struct ChunkLog {
@@ -83,24 +38,55 @@ int logging_sink(void* context, const char* bytes, std::size_t size) {
   return log->fail_with;
 }
 
-TEST(OutputWriterTest, HandsOnlyFullBuffersToTheSinkUntilFlushed) {
+// Every chunk but the last holds exactly kChunkSize bytes, and all of them
+// together are what was written.
+void expect_chunks_of(const ChunkLog& log, const std::string& expected) {
+  std::string all;
+  for (std::size_t i = 0; i < log.chunks.size(); ++i) {
+    if (i + 1 < log.chunks.size()) {
+      EXPECT_EQ(log.chunks[i].size(), 32u * 1024) << "chunk " << i;
+    }
+    all += log.chunks[i];
+  }
+  EXPECT_EQ(all, expected);
+}
+
+TEST(OutputWriterTest, HandsTheSinkOnlyWholeChunksUntilFlushed) {
   ChunkLog log;
   auto writer = std::make_unique<OutputWriter>(logging_sink, &log);
   // Each line ends in a line feed that becomes two bytes, so some CR LF
-  // pairs straddle a buffer boundary.
+  // pairs straddle a chunk boundary.
   std::string line = std::string(99, 'x') + "\n";
   for (int i = 0; i < 1000; ++i) writer->write(line);
   EXPECT_EQ(log.chunks.size(), 3u);
   EXPECT_EQ(writer->flush(), 0);
   ASSERT_EQ(log.chunks.size(), 4u);
-  std::string all;
-  for (const std::string& chunk : log.chunks) all += chunk;
-  for (std::size_t i = 0; i + 1 < log.chunks.size(); ++i) {
-    EXPECT_EQ(log.chunks[i].size(), OutputWriter::kBufferSize);
-  }
   std::string expected;
   for (int i = 0; i < 1000; ++i) expected += std::string(99, 'x') + "\r\n";
-  EXPECT_EQ(all, expected);
+  expect_chunks_of(log, expected);
+}
+
+constexpr CrLfText<32> kShortCell = crlf_text<32>({"<td>", "a", "</td>\n"});
+constexpr CrLfText<32> kLongCell =
+    crlf_text<32>({"<td colspan=2>", "bb", "</td>\n"});
+
+TEST(OutputWriterTest, WritesCrLfTextsWholeAcrossChunks) {
+  static_assert(kShortCell.size == 12 && kLongCell.size == 23);
+  ChunkLog log;
+  auto writer = std::make_unique<OutputWriter>(logging_sink, &log);
+  const CrLfText<32>* const row[] = {&kShortCell, &kLongCell, &kLongCell};
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) {
+    writer->write(kLongCell);
+    writer->write_all(row, i % 4);
+    expected += "<td colspan=2>bb</td>\r\n";
+    if (i % 4 > 0) expected += "<td>a</td>\r\n";
+    for (int k = 1; k < i % 4; ++k) expected += "<td colspan=2>bb</td>\r\n";
+  }
+  writer->write(crlf_text<8>({"end\n"}));
+  EXPECT_EQ(writer->flush(), 0);
+  expect_chunks_of(log, expected + "end\r\n");
+  EXPECT_EQ(log.chunks.size(), (expected.size() + 5) / (32 * 1024) + 1);
 }
 
 TEST(OutputWriterTest, KeepsTheFirstErrorAndDropsLaterBytes) {
@@ -108,12 +94,10 @@ TEST(OutputWriterTest, KeepsTheFirstErrorAndDropsLaterBytes) {
   log.fail_with = ENOSPC;
   auto writer = std::make_unique<OutputWriter>(logging_sink, &log);
   writer->write("lost\n");
-  EXPECT_EQ(writer->error(), 0);
   EXPECT_EQ(writer->flush(), ENOSPC);
   log.fail_with = 0;
-  writer->write(std::string(3 * OutputWriter::kBufferSize, 'y'));
+  writer->write(std::string(3 * OutputWriter::kChunkSize, 'y'));
   EXPECT_EQ(writer->flush(), ENOSPC);
-  EXPECT_EQ(writer->error(), ENOSPC);
   EXPECT_EQ(log.chunks, std::vector<std::string>{"lost\r\n"});
 }
 
@@ -127,39 +111,11 @@ TEST(OutputWriterTest, FlushWithNothingCollectedCallsNoSink) {
   EXPECT_TRUE(log.chunks.empty());
 }
 
-constexpr FixedText kTwoLines("one\ntwo\n");
-constexpr FixedText kEmpty("");
-constexpr auto kJoined = join_texts<16>({kTwoLines, kEmpty, kTwoLines});
-
-TEST(FixedTextTest, TurnsLineFeedsIntoCrLfWhenCompiled) {
-  static_assert(kTwoLines.size == 10);
-  CapturedOutput output;
-  output.writer().write(kTwoLines);
-  output.writer().write(kEmpty);
-  output.writer().write(kJoined);
-  EXPECT_EQ(output.text(), "one\r\ntwo\r\none\r\ntwo\r\none\r\ntwo\r\n");
-}
-
-TEST(WriteZeroFilledTest, WritesAsPercentZeroNd) {
-  struct {
-    int value;
-    int min_digits;
-    const char* expected;
-  } cases[] = {{0, 1, "0"},
-               {8, 1, "8"},
-               {7, 3, "007"},
-               {42, 3, "042"},
-               {256, 3, "256"},
-               {999, 3, "999"},
-               {1000, 3, "1000"},
-               {5, 5, "00005"},
-               {123456, 1, "123456"},
-               {12, 0, "12"},
-               {2147483647, 3, "2147483647"}};
-  for (const auto& c : cases) {
+TEST(OutputWriterTest, WritesAnyCountOfBlanks) {
+  for (std::size_t count : {1u, 30u, 32u, 33u, 100u}) {
     CapturedOutput output;
-    output.writer().write_zero_filled(c.value, c.min_digits);
-    EXPECT_EQ(output.text(), c.expected) << c.value << " " << c.min_digits;
+    output.writer().write_blanks(count);
+    EXPECT_EQ(output.text(), std::string(count, ' ')) << count;
   }
 }
 
