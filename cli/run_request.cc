@@ -13,10 +13,10 @@ constexpr std::string_view kListOption = "-l";
 constexpr int kSongIfNoNumber = 1;
 constexpr int kDecimalBase = 10;
 
+}  // namespace
+
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The value of the leading digits of `text`, or kSongCount (out of range)
-// as soon as it exceeds the last song index, so that no length overflows.
 int leading_song_number(const char* text) {
   int value = 0;
   for (; is_ascii_digit(*text) && value < kSongCount; ++text) {
@@ -24,8 +24,6 @@ int leading_song_number(const char* text) {
   }
   return value < kSongCount ? value : kSongCount;
 }
-
-}  // namespace
 
 ParsedRequest parse_run_request(int argc, const char* const* argv) {
   ParsedRequest parsed;

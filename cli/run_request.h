@@ -23,6 +23,14 @@ struct ParsedRequest {
   RunRequest request;
 };
 
+// Only '0' to '9' are digits, whatever the user's code page.
+bool is_ascii_digit(char c);
+
+// The value of the leading ASCII digits of `text`, or kSongCount (out of
+// range) as soon as it exceeds the last song index, so that no length
+// overflows.
+int leading_song_number(const char* text);
+
 // `argv` holds `argc` arguments, the program's name first, as main gets them.
 ParsedRequest parse_run_request(int argc, const char* const* argv);
 

@@ -1,8 +1,7 @@
 #include "cli/tonbrel.h"
 
-#include <cstring>
-
 #include "bank/song_bank.h"
+#include "cli/messages.h"
 #include "cli/run_request.h"
 #include "cli/song_list.h"
 #include "sheet/score_sheet.h"
@@ -11,25 +10,17 @@ namespace tonbrel {
 
 namespace {
 
+constexpr char kProgram[] = "tonbrel";
 constexpr char kUsageMessage[] = "usage: tonbrel [song_No|-l] melbank_file\n";
-constexpr char kSongNumberMessage[] = "tonbrel: song number is 0 to 19\n";
-
-constexpr char kInvalidDataMessage[] = "tonbrel: invalid data structure\n";
 
 // The run's one bank image, in static storage rather than on the stack.
 SongBank bank;
 
 ExitStatus report_request_error(RequestError error, OutputWriter& err) {
-  err.write(error == RequestError::Usage ? kUsageMessage : kSongNumberMessage);
-  return ExitStatus::Failure;
-}
-
-ExitStatus report_load_error(const BankLoadResult& load, OutputWriter& err) {
-  if (load.error == BankLoadError::OpenFailed) {
-    err.print("tonbrel: %s\n", load.open_error_text);
-  } else {
-    err.write(kInvalidDataMessage);
+  if (error == RequestError::SongNumberRange) {
+    return report_song_number_range(kProgram, err);
   }
+  err.write(kUsageMessage);
   return ExitStatus::Failure;
 }
 
@@ -38,15 +29,16 @@ ExitStatus report_load_error(const BankLoadResult& load, OutputWriter& err) {
 ExitStatus finish_output(ExitStatus status, OutputWriter& out,
                          OutputWriter& err) {
   int write_error = out.flush();
-  if (write_error == 0) return status;
-  err.print("tonbrel: write error: %s\n", std::strerror(write_error));
-  return ExitStatus::Failure;
+  return write_error == 0 ? status
+                          : report_write_error(kProgram, write_error, err);
 }
 
 ExitStatus run_request(const RunRequest& request, OutputWriter& out,
                        OutputWriter& err) {
   BankLoadResult load = load_song_bank(request.bank_path, bank);
-  if (load.error != BankLoadError::None) return report_load_error(load, err);
+  if (load.error != BankLoadError::None) {
+    return report_load_error(kProgram, load, err);
+  }
   if (request.mode == RunMode::List) {
     write_song_list(bank, out);
     // The bank file is left for the end of the process to close.

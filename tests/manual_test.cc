@@ -10,7 +10,7 @@
 namespace tonbrel {
 namespace {
 
-const char* const kManuals[] = {"doc/tonbrel.1"};
+const char* const kManuals[] = {"doc/tonbrel.1", "doc/tonbrel-midi.1"};
 
 // The order of man-pages(7), with ARGUMENTS where OPTIONS stand.
 const std::vector<std::string> kConventionalOrder = {
@@ -64,26 +64,37 @@ TEST(ManualTest, HasTheUsualSectionsInTheUsualOrder) {
   }
 }
 
-// The messages the manual promises are the ones the program writes.
+// The messages each manual promises are the ones its program writes.
 TEST(ManualTest, QuotesTheProgramsMessages) {
-  std::string manual = read_source_file("doc/tonbrel.1");
   TempDir dir;
-  write_file(dir.file("short"), "");
-  ProcessResult usage = run_process(command_line(TONBREL_PROGRAM, {}));
-  ProcessResult range =
-      run_process(command_line(TONBREL_PROGRAM, {"20", dir.file("short")}));
-  ProcessResult invalid =
-      run_process(command_line(TONBREL_PROGRAM, {"1", dir.file("short")}));
-  for (const ProcessResult* run : {&usage, &range, &invalid}) {
-    ASSERT_GE(run->err.size(), 2u);
-    std::string message = run->err.substr(0, run->err.size() - 2);
-    // roff writes a hyphen-minus as "\-".
-    for (std::size_t dash = message.find('-'); dash != std::string::npos;
-         dash = message.find('-', dash + 2)) {
-      message.insert(dash, "\\");
+  std::string short_bank = dir.file("short");
+  write_file(short_bank, "");
+  struct {
+    const char* manual;
+    const char* program;
+    std::vector<std::vector<std::string>> runs;
+  } cases[] = {
+      {"doc/tonbrel.1",
+       TONBREL_PROGRAM,
+       {{}, {"20", short_bank}, {"1", short_bank}}},
+      {"doc/tonbrel-midi.1",
+       TONBREL_MIDI_PROGRAM,
+       {{}, {"20", short_bank}, {"1", short_bank}}},
+  };
+  for (const auto& c : cases) {
+    std::string manual = read_source_file(c.manual);
+    for (const auto& args : c.runs) {
+      ProcessResult run = run_process(command_line(c.program, args));
+      ASSERT_GE(run.err.size(), 2u) << c.manual;
+      std::string message = run.err.substr(0, run.err.size() - 2);
+      // roff writes a hyphen-minus as "\-".
+      for (std::size_t dash = message.find('-'); dash != std::string::npos;
+           dash = message.find('-', dash + 2)) {
+        message.insert(dash, "\\");
+      }
+      EXPECT_NE(manual.find(".B " + message + "\n"), std::string::npos)
+          << c.manual << ": " << message;
     }
-    EXPECT_NE(manual.find(".B " + message + "\n"), std::string::npos)
-        << message;
   }
 }
 

@@ -1,0 +1,155 @@
+#include "midi/part_events.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testing/bank_builder.h"
+
+namespace tonbrel {
+namespace {
+
+// "on 0 60": a note-on at tick 0 of key 60.
+std::vector<std::string> events_of(const BankBuilder& builder, int part = 0) {
+  auto bank = std::make_unique<SongBank>();
+  std::memcpy(bank->image, builder.image().data(), sizeof(bank->image));
+  SongRecord song(*bank, 3);
+  auto events = std::make_unique<PartEvents>();
+  find_part_events(song, part, build_key_signature(song), *events);
+  std::vector<std::string> texts;
+  for (int i = 0; i < events->count; ++i) {
+    const NoteEvent& e = events->events[i];
+    texts.push_back((e.on ? "on " : "off ") + std::to_string(e.tick) + " " +
+                    std::to_string(e.key));
+  }
+  texts.push_back("end " + std::to_string(events->end_tick));
+  return texts;
+}
+
+struct StepsCase {
+  const char* title;
+  int step_count;
+  std::vector<StepWord> steps;  // part 1 from position 0
+  std::vector<std::string> events;
+};
+
+void PrintTo(const StepsCase& c, std::ostream* os) { *os << c.title; }
+
+class PartEventsTest : public testing::TestWithParam<StepsCase> {};
+
+TEST_P(PartEventsTest, PlaysTheStepsAsTheRulesSay) {
+  const StepsCase& c = GetParam();
+  BankBuilder builder;
+  builder.song(3).step_count(c.step_count);
+  for (std::size_t s = 0; s < c.steps.size(); ++s) {
+    builder.song(3).step(0, static_cast<int>(s), c.steps[s]);
+  }
+  EXPECT_EQ(events_of(builder), c.events);
+}
+
+// Note bytes: 0x61 do of octave 4 (key 60), 0x62 re4 (62), 0x67 si4 (71).
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PartEventsTest,
+    testing::Values(
+        StepsCase{"a held note",
+                  3,
+                  {{0x61, 0x80}, {0x61, 0x00}, {0x61, 0x40}},
+                  {"on 0 60", "off 1440 60", "end 1440"}},
+        StepsCase{
+            "one-step notes",
+            2,
+            {{0x61, 0xC0}, {0x62, 0xC0}},
+            {"on 0 60", "off 480 60", "on 480 62", "off 960 62", "end 960"}},
+        StepsCase{
+            "a beginning step ends the note before it",
+            2,
+            {{0x61, 0x80}, {0x62, 0x80}},
+            {"on 0 60", "off 480 60", "on 480 62", "off 960 62", "end 960"}},
+        StepsCase{"rests sound nothing, 0x20 and 0x08 too",
+                  4,
+                  {{0x61, 0x80}, {0x00, 0xC0}, {0x20, 0x80}, {0x08, 0xC0}},
+                  {"on 0 60", "off 480 60", "end 1920"}},
+        StepsCase{"an empty step inside a note ends it",
+                  4,
+                  {{0x61, 0x80}, {0x61, 0x00}, {0xFF, 0x00}, {0x61, 0x40}},
+                  {"on 0 60", "off 960 60", "end 1920"}},
+        StepsCase{"an empty step ends a note whatever its span code",
+                  2,
+                  {{0x61, 0x80}, {0xFF, 0x80}},
+                  {"on 0 60", "off 480 60", "end 960"}},
+        StepsCase{"0x40 with nothing sounding is silent",
+                  3,
+                  {{0x61, 0xC0}, {0x61, 0x40}, {0x62, 0x40}},
+                  {"on 0 60", "off 480 60", "end 1440"}},
+        StepsCase{"other span codes go on, 0x81 and 0xC1 among them",
+                  4,
+                  {{0x61, 0x80}, {0x62, 0x81}, {0x67, 0xC1}, {0x62, 0x20}},
+                  {"on 0 60", "off 1920 60", "end 1920"}},
+        StepsCase{"a note still sounding ends with the part",
+                  2,
+                  {{0x67, 0x80}, {0x67, 0x00}},
+                  {"on 0 71", "off 960 71", "end 960"}},
+        StepsCase{"no steps", 0, {{0x61, 0xC0}}, {"end 0"}},
+        StepsCase{
+            "a negative count plays nothing", -1, {{0x61, 0xC0}}, {"end 0"}},
+        StepsCase{"only the counted steps play",
+                  1,
+                  {{0x61, 0x80}, {0x62, 0xC0}},
+                  {"on 0 60", "off 480 60", "end 480"}}));
+
+TEST(PartEventsTest, PlaysAtMostTheTwoHundredFiftySixStepsOfAPart) {
+  struct {
+    int step_count;
+    int notes;
+    int end_tick;
+  } cases[] = {{255, 255, 255 * 480},
+               {256, 256, 256 * 480},
+               {300, 256, 256 * 480},
+               {32767, 256, 256 * 480}};
+  for (const auto& c : cases) {
+    BankBuilder builder;
+    builder.song(3).step_count(c.step_count);
+    // Every step of part 3, the last of the record, begins a one-step note.
+    for (int s = 0; s < 256; ++s) builder.song(3).step(2, s, {0x61, 0xC0});
+    std::vector<std::string> events = events_of(builder, 2);
+    ASSERT_EQ(events.size(), 2u * c.notes + 1) << c.step_count;
+    EXPECT_EQ(events[2 * c.notes - 1],
+              "off " + std::to_string(c.end_tick) + " 60");
+    EXPECT_EQ(events.back(), "end " + std::to_string(c.end_tick));
+  }
+}
+
+TEST(KeyNumberTest, FollowsTheOctaveTheNoteAndTheAccidentalOfTheSheet) {
+  struct {
+    std::uint8_t note;
+    std::uint8_t sharp_bits;
+    std::uint8_t flat_bits;
+    int key;
+  } cases[] = {
+      {0x61, 0, 0, 60},     // do4
+      {0x21, 0, 0, 36},     // do2
+      {0x01, 0, 0, 24},     // do1, the lowest octave
+      {0xE7, 0, 0, 119},    // si8, the highest
+      {0xEF, 0, 0, 120},    // si#8
+      {0x09, 0, 0, 25},     // do#1
+      {0x11, 0, 0, 23},     // dob1
+      {0x64, 0x04, 0, 66},  // fa4 in a key with fa sharp
+      {0x67, 0, 0x10, 70},  // si4 in a key with si flat
+      {0x77, 0x00, 0x10, 70},
+      {0x7F, 0, 0x10, 72},  // si#4: the note's sharp wins over the key
+      {0x62, 0x02, 0x01, 63},
+  };
+  for (const auto& c : cases) {
+    BankBuilder builder;
+    builder.song(3).key_signature(c.sharp_bits, c.flat_bits).step_count(1);
+    builder.song(3).step(0, 0, {c.note, 0xC0});
+    EXPECT_EQ(events_of(builder)[0], "on 0 " + std::to_string(c.key))
+        << int{c.note};
+  }
+}
+
+}  // namespace
+}  // namespace tonbrel

@@ -1,0 +1,120 @@
+// Whole runs of tonbrel-midi in the process, through run_tonbrel_midi, on
+// bank files in a temporary folder: every message and status, and that a
+// failed run hands nothing to the file's sink.
+
+#include "midi/tonbrel_midi.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace tonbrel {
+namespace {
+
+const std::string kUsage = "usage: tonbrel-midi song_No melbank_file\r\n";
+const std::string kSongNumber = "tonbrel-midi: song number is 0 to 19\r\n";
+const std::string kTerminal =
+    "tonbrel-midi: standard output is a terminal; redirect it to a file\r\n";
+const std::string kInvalidData = "tonbrel-midi: invalid data structure\r\n";
+
+struct FileCapture {
+  std::string bytes;
+  int calls = 0;
+  int fail_with = 0;
+
+  static int take(void* context, const char* bytes, std::size_t size) {
+    auto* self = static_cast<FileCapture*>(context);
+    ++self->calls;
+    if (self->fail_with != 0) return self->fail_with;
+    self->bytes.append(bytes, size);
+    return 0;
+  }
+};
+
+struct MidiRun {
+  FileCapture file;
+  std::string err;
+  ExitStatus status;
+};
+
+MidiRun run_in_process(const std::vector<std::string>& args,
+                       bool is_terminal = false, int fail_with = 0) {
+  std::vector<const char*> argv = {"tonbrel-midi"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  MidiRun run;
+  run.file.fail_with = fail_with;
+  CapturedOutput err;
+  FileOutput out = {FileCapture::take, &run.file, is_terminal};
+  run.status = run_tonbrel_midi(static_cast<int>(argv.size()) - 1, argv.data(),
+                                out, err.writer());
+  run.err = err.text();
+  return run;
+}
+
+class RunTonbrelMidiTest : public testing::Test {
+ protected:
+  TempDir dir_;
+  const std::string demo_ = dir_.demo_bank();
+};
+
+TEST_F(RunTonbrelMidiTest, RefusesEveryBadRunBeforeWritingAByte) {
+  std::string missing = dir_.file("missing");
+  std::string empty = dir_.file("empty");
+  write_file(empty, "");
+  struct {
+    std::vector<std::string> args;
+    bool is_terminal;
+    std::string err;
+  } cases[] = {
+      {{}, false, kUsage},
+      {{"1"}, false, kUsage},
+      {{"1", demo_, "extra"}, false, kUsage},
+      {{"-l", demo_}, false, kUsage},
+      {{"", demo_}, false, kUsage},
+      {{"1x", demo_}, false, kUsage},
+      {{"+1", demo_}, false, kUsage},
+      {{" 1", demo_}, false, kUsage},
+      {{"\x82\x50", demo_}, false, kUsage},  // a full-width 1
+      {{"20", missing}, false, kSongNumber},
+      {{"0020", demo_}, true, kSongNumber},
+      {{std::string(20, '9'), demo_}, false, kSongNumber},
+      {{"1", missing}, true, kTerminal},
+      {{"1", missing}, false, "tonbrel-midi: No such file or directory\r\n"},
+      {{"1", empty}, false, kInvalidData},
+      {{"1", dir_.path()}, false, kInvalidData},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    MidiRun run = run_in_process(c.args, c.is_terminal);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, ExitStatus::Failure);
+    EXPECT_EQ(run.file.calls, 0);
+  }
+}
+
+TEST_F(RunTonbrelMidiTest, HandsTheWholeFileOverInOneWrite) {
+  for (const char* song : {"0", "1", "02", "19"}) {
+    MidiRun run = run_in_process({song, demo_});
+    EXPECT_EQ(run.status, ExitStatus::Success) << song;
+    EXPECT_EQ(run.err, "") << song;
+    EXPECT_EQ(run.file.calls, 1) << song;
+    EXPECT_EQ(run.file.bytes.substr(0, 4), "MThd") << song;
+  }
+  // The same song gives the same bytes, run after run.
+  EXPECT_EQ(run_in_process({"1", demo_}).file.bytes,
+            run_in_process({"01", demo_}).file.bytes);
+}
+
+TEST_F(RunTonbrelMidiTest, AFailedWriteGivesItsMessageAndStatusOne) {
+  MidiRun run = run_in_process({"1", demo_}, false, ENOSPC);
+  EXPECT_EQ(run.err, "tonbrel-midi: write error: No space left on device\r\n");
+  EXPECT_EQ(run.status, ExitStatus::Failure);
+}
+
+}  // namespace
+}  // namespace tonbrel
