@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -141,16 +140,6 @@ std::vector<LoadCase> load_cases() {
   return cases;
 }
 
-// The open descriptors of this process.
-int open_file_count() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
-}
-
 TEST(LoadSongBankTest, AcceptsOnlyAFullImageWithTheWholeSignature) {
   TempDir dir;
   for (const LoadCase& c : load_cases()) {
@@ -179,25 +168,28 @@ TEST(LoadSongBankTest, ReportsTheSystemTextWhenTheFileCannotBeOpened) {
   write_file(dir.file("plain"), valid_image());
   struct {
     std::string path;
-    const char* text;
+    std::string text;
   } cases[] = {
       {dir.file("missing"), "No such file or directory"},
-      {dir.file("plain/x"), "Not a directory"},
+      {dir.file("plain/x"), per_platform(kBuiltForWindows, "Not a directory",
+                                         "No such file or directory")},
   };
   for (const auto& c : cases) {
     auto bank = std::make_unique<SongBank>();
     BankLoadResult result = load_song_bank(c.path.c_str(), *bank);
     EXPECT_EQ(result.error, BankLoadError::OpenFailed) << c.path;
-    EXPECT_STREQ(result.open_error_text, c.text) << c.path;
+    EXPECT_EQ(std::string(result.open_error_text), c.text) << c.path;
   }
 }
 
-TEST(LoadSongBankTest, ADirectoryIsInvalidDataAndIsClosed) {
+// Linux opens a folder and then cannot read it; Windows refuses to open it.
+TEST(LoadSongBankTest, ADirectoryIsRefusedAndLeftClosed) {
   TempDir dir;
   auto bank = std::make_unique<SongBank>();
   int files_before = open_file_count();
   EXPECT_EQ(load_song_bank(dir.path().c_str(), *bank).error,
-            BankLoadError::InvalidData);
+            kBuiltForWindows ? BankLoadError::OpenFailed
+                             : BankLoadError::InvalidData);
   EXPECT_EQ(open_file_count(), files_before);
 }
 

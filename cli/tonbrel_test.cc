@@ -87,8 +87,11 @@ TEST_F(RunTonbrelTest, ReportsEveryBankThatCannotBeLoaded) {
     std::string message;
   } cases[] = {
       {dir_.file("missing"), "tonbrel: No such file or directory\r\n"},
-      {plain + "/x", "tonbrel: Not a directory\r\n"},
-      {dir_.path(), kInvalidData},
+      {plain + "/x",
+       per_platform(kBuiltForWindows, "tonbrel: Not a directory\r\n",
+                    "tonbrel: No such file or directory\r\n")},
+      {dir_.path(), per_platform(kBuiltForWindows, kInvalidData,
+                                 "tonbrel: Permission denied\r\n")},
       {bytes_file("", "empty"), kInvalidData},
       {bytes_file(valid.substr(0, valid.size() - 1), "short"), kInvalidData},
       {bytes_file(wrong_last, "signature"), kInvalidData},

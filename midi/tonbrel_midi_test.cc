@@ -86,7 +86,10 @@ TEST_F(RunTonbrelMidiTest, RefusesEveryBadRunBeforeWritingAByte) {
       {{"1", missing}, true, kTerminal},
       {{"1", missing}, false, "tonbrel-midi: No such file or directory\r\n"},
       {{"1", empty}, false, kInvalidData},
-      {{"1", dir_.path()}, false, kInvalidData},
+      {{"1", dir_.path()},
+       false,
+       per_platform(kBuiltForWindows, kInvalidData,
+                    "tonbrel-midi: Permission denied\r\n")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

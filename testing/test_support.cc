@@ -1,13 +1,13 @@
 #include "testing/test_support.h"
 
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 #include "testing/cp932.h"
@@ -58,6 +58,27 @@ const std::string& CapturedOutput::text() {
   return text_;
 }
 
+#ifdef _WIN32
+int open_file_count() {
+  // Past the highest descriptor that a test could have open.
+  constexpr int kDescriptorsLooked = 2048;
+  int count = 0;
+  for (int file = 0; file < kDescriptorsLooked; ++file) {
+    if (_get_osfhandle(file) != -1) ++count;
+  }
+  return count;
+}
+#else
+int open_file_count() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+#endif
+
 std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t count = 0;
   for (std::size_t at = text.find(what); at != std::string::npos;
@@ -84,14 +105,20 @@ std::string read_source_file(const std::string& relative_path) {
 }
 
 TempDir::TempDir() {
-  // mkdtemp replaces the six X with a new name.
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "tonbrel-test-").string() +
-      std::string(6, 'X');
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a temporary folder");
+  std::random_device random;
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  constexpr int kTries = 100;
+  for (int i = 0; i < kTries; ++i) {
+    std::filesystem::path candidate =
+        base / ("tonbrel-test-" + std::to_string(random()));
+    std::error_code error;
+    // Only a folder that this call made is ours.
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      return;
+    }
   }
-  path_ = pattern;
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
@@ -107,68 +134,6 @@ std::string TempDir::demo_bank() const {
   std::string copy = file("demo.bank");
   write_file(copy, read_source_file("examples/demo.bank"));
   return copy;
-}
-
-namespace {
-
-// In the child: sets up the streams and becomes `argv[0]`.
-[[noreturn]] void exec_child(const std::vector<const char*>& argv,
-                             const ProcessOptions& options, int pipe_end) {
-  signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-  if (pipe_end >= 0) {
-    dup2(pipe_end, STDOUT_FILENO);
-    close(pipe_end);
-  }
-  execv(argv[0], const_cast<char* const*>(argv.data()));
-  _exit(127);
-}
-
-}  // namespace
-
-ProcessResult run_process(const std::vector<std::string>& command,
-                          const ProcessOptions& options) {
-  TempDir streams;
-  std::string out_path = streams.file("out");
-  std::string err_path = streams.file("err");
-  write_file(out_path, "");
-  write_file(err_path, "");
-  // The words reach the program as "$0" and "$@", so no byte is quoted.
-  std::string out_redirection =
-      options.output_to_closed_pipe ? "" : " >'" + out_path + "'";
-  std::string script = "exec \"$0\" \"$@\" </dev/null" + out_redirection +
-                       " 2>'" + err_path + "' " + options.redirections;
-  std::vector<const char*> argv = {"/bin/sh", "-c", script.c_str()};
-  for (const std::string& word : command) argv.push_back(word.c_str());
-  argv.push_back(nullptr);
-  int ends[2] = {-1, -1};
-  if (options.output_to_closed_pipe && pipe(ends) != 0) {
-    throw std::runtime_error("cannot make a pipe");
-  }
-  if (ends[0] >= 0) close(ends[0]);
-  pid_t child = fork();
-  if (child == 0) exec_child(argv, options, ends[1]);
-  if (ends[1] >= 0) close(ends[1]);
-  int wait_status = 0;
-  waitpid(child, &wait_status, 0);
-  ProcessResult result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                         : 128 + WTERMSIG(wait_status);
-  result.out = read_file(out_path);
-  result.err = read_file(err_path);
-  return result;
-}
-
-std::vector<std::string> command_line(std::string_view program_list,
-                                      const std::vector<std::string>& args) {
-  std::vector<std::string> words;
-  for (std::size_t start = 0; start <= program_list.size();) {
-    std::size_t end = program_list.find(';', start);
-    if (end == std::string_view::npos) end = program_list.size();
-    words.emplace_back(program_list.substr(start, end - start));
-    start = end + 1;
-  }
-  words.insert(words.end(), args.begin(), args.end());
-  return words;
 }
 
 }  // namespace tonbrel

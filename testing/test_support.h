@@ -1,7 +1,6 @@
 // Helpers shared by the tests: expected texts through a real encoder,
-// capturing an OutputWriter, temporary folders, copies of the demo bank,
-// and running a command as a separate process with its output streams
-// caught in files.
+// capturing an OutputWriter, temporary folders and copies of the demo bank.
+// They build for Linux and for Windows alike.
 
 #ifndef TONBREL_TESTING_TEST_SUPPORT_H_
 #define TONBREL_TESTING_TEST_SUPPORT_H_
@@ -43,6 +42,23 @@ class CapturedOutput {
   std::unique_ptr<OutputWriter> writer_;
 };
 
+// True in a build of the tests for Windows.
+#ifdef _WIN32
+inline constexpr bool kBuiltForWindows = true;
+#else
+inline constexpr bool kBuiltForWindows = false;
+#endif
+
+// Where Windows itself answers differently from Linux, a table row gives
+// both texts, and this picks the one that the platform under test writes.
+inline std::string per_platform(bool windows, std::string linux_text,
+                                std::string windows_text) {
+  return windows ? windows_text : linux_text;
+}
+
+// How many files this process has open.
+int open_file_count();
+
 // How many times `what` stands in `text`, without overlaps.
 std::size_t count_of(const std::string& text, const std::string& what);
 
@@ -68,29 +84,6 @@ class TempDir {
  private:
   std::string path_;
 };
-
-struct ProcessOptions {
-  // Shell redirections after the default ones, such as ">/dev/full", ">&-".
-  std::string redirections;
-  // Standard output is a pipe whose reading end is closed before the start.
-  bool output_to_closed_pipe = false;
-  bool ignore_sigpipe = false;
-};
-
-struct ProcessResult {
-  std::string out;
-  std::string err;
-  int status;  // the exit status, or 128 + the signal that ended it
-};
-
-// Runs `command` (the program, then its arguments) with standard input
-// from /dev/null and standard output and error caught in files.
-ProcessResult run_process(const std::vector<std::string>& command,
-                          const ProcessOptions& options = {});
-
-// The words of a command given as one list, "wine;tonbrel.exe", then `args`.
-std::vector<std::string> command_line(std::string_view program_list,
-                                      const std::vector<std::string>& args);
 
 }  // namespace tonbrel
 

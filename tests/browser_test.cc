@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/process.h"
 #include "testing/test_support.h"
 
 namespace tonbrel {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/process.h"
 #include "testing/test_support.h"
 
 namespace tonbrel {
@@ -17,6 +18,7 @@ namespace {
 const std::string kNoSpace =
     "tonbrel: write error: No space left on device\r\n";
 const std::string kBadFile = "tonbrel: write error: Bad file descriptor\r\n";
+const bool kWindowsProgram = is_windows_command(TONBREL_PROGRAM);
 
 ProcessResult run_tonbrel_process(const std::vector<std::string>& args,
                                   const ProcessOptions& options = {}) {
@@ -61,34 +63,48 @@ TEST_F(FaultTest, AMissingStandardErrorCrashesNothing) {
   }
 }
 
-TEST_F(FaultTest, AReaderThatWentAwayEndsTheRunAsOnAnyUnixTool) {
+// On Linux the run ends by SIGPIPE, as any Unix tool's, unless SIGPIPE is
+// ignored; Windows has no SIGPIPE, and the failed write is reported.
+TEST_F(FaultTest, AReaderThatWentAwayEndsTheRun) {
   constexpr int kKilledBySigpipe = 128 + 13;
-  ProcessResult by_default =
-      run_tonbrel_process({"2", demo_}, {.output_to_closed_pipe = true});
-  EXPECT_EQ(by_default.status, kKilledBySigpipe);
-  EXPECT_EQ(by_default.err, "");
-  // With SIGPIPE ignored the failed write is reported like any other.
-  ProcessResult ignored = run_tonbrel_process(
-      {"2", demo_}, {.output_to_closed_pipe = true, .ignore_sigpipe = true});
-  EXPECT_EQ(ignored.status, 1);
-  EXPECT_EQ(ignored.err, "tonbrel: write error: Broken pipe\r\n");
+  const std::string kReported =
+      per_platform(kWindowsProgram, "tonbrel: write error: Broken pipe\r\n",
+                   "tonbrel: write error: Invalid argument\r\n");
+  struct {
+    bool ignore_sigpipe;
+    int status;
+    std::string err;
+  } cases[] = {
+      {false, kWindowsProgram ? 1 : kKilledBySigpipe,
+       kWindowsProgram ? kReported : ""},
+      {true, 1, kReported},
+  };
+  for (const auto& c : cases) {
+    ProcessResult run = run_tonbrel_process(
+        {"2", demo_},
+        {.output_to_closed_pipe = true, .ignore_sigpipe = c.ignore_sigpipe});
+    EXPECT_EQ(run.status, c.status) << c.ignore_sigpipe;
+    EXPECT_EQ(run.err, c.err) << c.ignore_sigpipe;
+  }
 }
 
 TEST_F(FaultTest, AFailedCloseAfterTheSheetGivesStatus255Silently) {
   ProcessResult sheet = run_tonbrel_process({"2", demo_});
   ASSERT_EQ(sheet.status, 0);
-  ProcessResult run = run_process({FAILING_CLOSE_PROGRAM, "2", demo_});
+  ProcessResult run =
+      run_process(command_line(FAILING_CLOSE_PROGRAM, {"2", demo_}));
   EXPECT_EQ(run.out, sheet.out);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 255);
   // The list leaves the bank to the end of the process; an invalid bank
   // reports its own message.
-  ProcessResult list = run_process({FAILING_CLOSE_PROGRAM, "-l", demo_});
+  ProcessResult list =
+      run_process(command_line(FAILING_CLOSE_PROGRAM, {"-l", demo_}));
   EXPECT_EQ(list.out, run_tonbrel_process({"-l", demo_}).out);
   EXPECT_EQ(list.status, 0);
-  ProcessResult invalid =
-      run_process({FAILING_CLOSE_PROGRAM, "1", dir_.path()});
-  EXPECT_EQ(invalid.err, "tonbrel: invalid data structure\r\n");
+  ProcessResult invalid = run_process(
+      command_line(FAILING_CLOSE_PROGRAM, {"1", dir_.file("none")}));
+  EXPECT_EQ(invalid.err, "tonbrel: No such file or directory\r\n");
   EXPECT_EQ(invalid.status, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "testing/process.h"
 #include "testing/test_support.h"
 
 namespace tonbrel {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/process.h"
 #include "testing/test_support.h"
 
 namespace tonbrel {
