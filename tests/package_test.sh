@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Unpacks the packages as a user would and runs what they install on a copy
+# of the demo bank, against the Linux build's own output.
+#
+# usage: tests/package_test.sh DEB ZIP REFERENCE_BUILD_DIR
+#   DEB: tonbrel_1.0.1_amd64.deb; ZIP: tonbrel-1.0.1-win64.zip (run under
+#   wine, which needs WINEPREFIX set up); REFERENCE_BUILD_DIR: a Linux build
+#   with tonbrel and tonbrel-midi.
+set -euo pipefail
+deb=$1 zip=$2 reference=$3
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp "$source_dir/examples/demo.bank" "$scratch/demo.bank"
+bank=$scratch/demo.bank
+passes=0 failures=0
+
+check() {  # check WHAT COMMAND...: runs the command, says ok or FAILED
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+    passes=$((passes + 1))
+  else
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+same_output() {  # same_output PROGRAM REFERENCE ARGS...
+  local program=$1 expected=$2
+  shift 2
+  cmp -s <("$program" "$@") <("$expected" "$@")
+}
+
+echo "== $deb"
+for field in Package Version Architecture Maintainer Description; do
+  check "the package has its $field" test -n "$(dpkg-deb -f "$deb" "$field")"
+done
+check "the package is version 1.0.1" test "$(dpkg-deb -f "$deb" Version)" = 1.0.1
+root=$scratch/root
+dpkg -x "$deb" "$root"
+for file in usr/bin/tonbrel usr/bin/tonbrel-midi usr/share/man/man1/tonbrel.1 \
+  usr/share/man/man1/tonbrel-midi.1 usr/share/doc/tonbrel/copyright; do
+  check "it installs /$file" test -s "$root/$file"
+done
+check "the installed tonbrel lists the demo bank" \
+  same_output "$root/usr/bin/tonbrel" "$reference/tonbrel" -l "$bank"
+check "the installed tonbrel writes the sheet of song 1" \
+  same_output "$root/usr/bin/tonbrel" "$reference/tonbrel" 1 "$bank"
+check "the installed tonbrel-midi writes song 1" \
+  same_output "$root/usr/bin/tonbrel-midi" "$reference/tonbrel-midi" 1 "$bank"
+
+echo "== $zip"
+unpacked=$scratch/zip
+mkdir "$unpacked"
+(cd "$unpacked" && unzip -q "$zip")
+folder=$unpacked/tonbrel-1.0.1-win64
+expected_entries=$'LICENSE\nREADME.md\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel.exe\ntonbrel.txt'
+check "the zip holds the programs, the README, the license and the manuals" \
+  test "$(ls "$folder")" = "$expected_entries"
+check "the manual is plain text" grep -q "EXIT STATUS" "$folder/tonbrel.txt"
+wine_tonbrel() { wine "$folder/tonbrel.exe" "$@"; }
+wine_tonbrel_midi() { wine "$folder/tonbrel-midi.exe" "$@"; }
+check "the unpacked tonbrel.exe lists the demo bank" \
+  same_output wine_tonbrel "$reference/tonbrel" -l "$bank"
+check "the unpacked tonbrel.exe writes the sheet of song 1" \
+  same_output wine_tonbrel "$reference/tonbrel" 1 "$bank"
+check "the unpacked tonbrel-midi.exe writes song 1" \
+  same_output wine_tonbrel_midi "$reference/tonbrel-midi" 1 "$bank"
+
+echo "$passes passed, $failures failed"
+((failures == 0))
