@@ -103,6 +103,21 @@ TEST_F(RunTonbrelTest, ReportsEveryBankThatCannotBeLoaded) {
   }
 }
 
+// NUL reads as empty; so does CON, which is never waited on, or it cannot
+// be opened at all where the process has no console (as under wine).
+TEST_F(RunTonbrelTest, AWindowsDeviceNameIsNoBank) {
+  if (!kBuiltForWindows) GTEST_SKIP() << "device names are Windows's own";
+  for (const char* first : {"-l", "1"}) {
+    expect_failure(run_in_process({first, "NUL"}), kInvalidData);
+    TonbrelRun console = run_in_process({first, "CON"});
+    EXPECT_EQ(console.out, "");
+    EXPECT_EQ(console.status, ExitStatus::Failure);
+    EXPECT_TRUE(console.err == kInvalidData ||
+                console.err == "tonbrel: Bad file descriptor\r\n")
+        << console.err;
+  }
+}
+
 TEST_F(RunTonbrelTest, ListsTheDemoBank) {
   std::string expected = " 0. " + to_cp932("さくらさくら") +
                          std::string(18, ' ') + "  80 steps\r\n" +

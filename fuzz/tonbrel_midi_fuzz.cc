@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "midi/tonbrel_midi.h"
+#include "testing/smf_reader.h"
 #include "util/output_writer.h"
 
 namespace {
@@ -65,76 +66,6 @@ void check(bool holds, const char* what) {
   std::fprintf(stderr, "does not hold: %s\n", what);
   std::abort();
 }
-
-// Reads a Standard MIDI File without the program's code.
-class SmfReader {
- public:
-  SmfReader(const unsigned char* bytes, std::size_t size)
-      : at_(bytes), end_(bytes + size) {}
-
-  void read_file() {
-    check(take_tag("MThd") && take_u32() == 6, "a header chunk");
-    check(take_u16() == 1 && take_u16() == 4 && take_u16() == 480,
-          "format 1, four tracks, 480 ticks a beat");
-    for (int track = 0; track < 4; ++track) read_track();
-    check(at_ == end_, "nothing after the last track");
-  }
-
- private:
-  bool has(std::size_t count) const {
-    return static_cast<std::size_t>(end_ - at_) >= count;
-  }
-  unsigned take_byte() {
-    check(has(1), "no byte past the end");
-    return *at_++;
-  }
-  bool take_tag(const char* tag) {
-    check(has(4), "a chunk tag");
-    bool same = std::memcmp(at_, tag, 4) == 0;
-    at_ += 4;
-    return same;
-  }
-  unsigned take_u16() { return take_byte() << 8 | take_byte(); }
-  std::uint32_t take_u32() { return take_u16() << 16 | take_u16(); }
-  std::uint32_t take_variable_length() {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-      unsigned byte = take_byte();
-      value = value << 7 | (byte & 0x7F);
-      if ((byte & 0x80) == 0) return value;
-    }
-    check(false, "a variable-length number of at most four bytes");
-    return 0;
-  }
-
-  void read_track() {
-    check(take_tag("MTrk"), "a track chunk");
-    std::uint32_t length = take_u32();
-    check(has(length), "a track no longer than the file");
-    const unsigned char* track_end = at_ + length;
-    bool ended = false;
-    while (at_ < track_end) {
-      check(!ended, "nothing after the end of track");
-      take_variable_length();
-      unsigned status = take_byte();
-      if (status == 0xFF) {
-        unsigned type = take_byte();
-        std::uint32_t size = take_variable_length();
-        check(has(size), "a meta event inside the file");
-        at_ += size;
-        ended = type == 0x2F && size == 0;
-      } else {
-        check((status & 0xE0) == 0x80 && (status & 0x0F) < 3,
-              "a note on or off on channels 0 to 2");
-        check(take_byte() < 0x80 && take_byte() < 0x80, "two data bytes");
-      }
-    }
-    check(at_ == track_end && ended, "a track closed by its end of track");
-  }
-
-  const unsigned char* at_;
-  const unsigned char* end_;
-};
 
 void write_bank_file(const std::uint8_t* bytes, std::size_t size) {
   std::FILE* file = std::fopen(bank_path, "wb");
@@ -205,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(file_capture.calls == 1 && !file_capture.fails,
         "a file is handed over once");
   check(message.empty(), "a written file needs no message");
-  SmfReader(file_capture.bytes, file_capture.size).read_file();
+  const char* problem =
+      tonbrel::smf_problem(file_capture.bytes, file_capture.size);
+  check(*problem == '\0', problem);
   return 0;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/hostile_banks.h"
+#include "testing/smf_reader.h"
 #include "testing/test_support.h"
 
 namespace tonbrel {
@@ -111,6 +113,24 @@ TEST_F(RunTonbrelMidiTest, HandsTheWholeFileOverInOneWrite) {
   // The same song gives the same bytes, run after run.
   EXPECT_EQ(run_in_process({"1", demo_}).file.bytes,
             run_in_process({"01", demo_}).file.bytes);
+}
+
+// Every slot of each hostile bank, the largest counts and names without a
+// NUL among them, gives a well-formed file that fits the buffer.
+TEST_F(RunTonbrelMidiTest, EverySlotOfAHostileBankGivesAWellFormedFile) {
+  for (HostileBank& hostile : hostile_banks()) {
+    std::string path = dir_.file(hostile.title);
+    ASSERT_TRUE(hostile.bank.write_file(path));
+    for (int k = 0; k < 20; ++k) {
+      SCOPED_TRACE(hostile.title + " " + std::to_string(k));
+      MidiRun run = run_in_process({std::to_string(k), path});
+      ASSERT_EQ(run.status, ExitStatus::Success);
+      EXPECT_EQ(run.err, "");
+      const auto* bytes =
+          reinterpret_cast<const unsigned char*>(run.file.bytes.data());
+      EXPECT_STREQ(smf_problem(bytes, run.file.bytes.size()), "");
+    }
+  }
 }
 
 TEST_F(RunTonbrelMidiTest, AFailedWriteGivesItsMessageAndStatusOne) {
