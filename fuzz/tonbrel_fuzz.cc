@@ -11,30 +11,23 @@
 // each argument but the bank path, a length byte (0 to 15) and the bytes;
 // then the bank file.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "cli/tonbrel.h"
+#include "fuzz/fuzz_input.h"
 #include "util/output_writer.h"
 
 namespace {
 
-constexpr int kMaxArguments = 4;
-constexpr int kPathKinds = 4;
-constexpr std::size_t kMaxArgumentSize = 15;
-constexpr std::size_t kHeaderSize = 5;
-constexpr unsigned kNeverFails = 0xFFFF;
+using tonbrel::check;
+
 constexpr std::size_t kFailStep = 4;
 constexpr std::size_t kCaptureRoom = 1 << 20;
 constexpr int kFailErrno = ENOSPC;
-
 constexpr std::string_view kFooterLine =
     "<div align=right>tonbrel Version 1.0.1<br>Score sheet of a song bank "
     "file</div>\r\n";
@@ -72,16 +65,6 @@ struct Capture {
 
 Capture out_capture;
 Capture err_capture;
-char folder[] = "/tmp/tonbrel-fuzz-XXXXXX";
-char bank_path[sizeof(folder) + 8];
-char missing_path[sizeof(folder) + 8];
-char through_file_path[sizeof(folder) + 8];
-
-void check(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "does not hold: %s\n", what);
-  std::abort();
-}
 
 bool is_known_message(std::string_view err) {
   for (std::string_view message : kMessages) {
@@ -95,13 +78,6 @@ bool every_line_feed_follows_a_cr(std::string_view text) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
   }
   return true;
-}
-
-void write_bank_file(const std::uint8_t* bytes, std::size_t size) {
-  std::FILE* file = std::fopen(bank_path, "wb");
-  check(file != nullptr, "the bank file can be written");
-  check(std::fwrite(bytes, 1, size, file) == size, "the bank is written");
-  std::fclose(file);
 }
 
 void check_run(tonbrel::ExitStatus status, bool sheet_mode) {
@@ -131,59 +107,31 @@ void check_run(tonbrel::ExitStatus status, bool sheet_mode) {
   }
 }
 
-void remove_folder() {
-  unlink(bank_path);
-  rmdir(folder);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  check(mkdtemp(folder) != nullptr, "a temporary folder can be made");
-  std::atexit(remove_folder);
-  std::snprintf(bank_path, sizeof(bank_path), "%s/bank", folder);
-  std::snprintf(missing_path, sizeof(missing_path), "%s/none", folder);
-  std::snprintf(through_file_path, sizeof(through_file_path), "%s/bank/x",
-                folder);
+  tonbrel::make_fuzz_folder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  if (size < kHeaderSize) return 0;
-  int argument_count = data[0] % (kMaxArguments + 1);
-  const char* paths[kPathKinds] = {bank_path, missing_path, folder,
-                                   through_file_path};
-  const char* path = paths[data[1] % kPathKinds];
-  unsigned out_fail = data[2] | data[3] << 8;
+  static tonbrel::FuzzRun run;
+  run = tonbrel::FuzzRun();
+  if (!tonbrel::read_fuzz_input(data, size, "tonbrel", run)) return 0;
   out_capture.size = err_capture.size = 0;
   out_capture.failed = err_capture.failed = false;
-  out_capture.fail_at =
-      out_fail == kNeverFails ? kCaptureRoom : out_fail * kFailStep;
-  err_capture.fail_at = data[4] & 1 ? data[4] >> 1 : kCaptureRoom;
-
-  char arguments[kMaxArguments][kMaxArgumentSize + 1] = {};
-  const char* argv[kMaxArguments + 2] = {"tonbrel"};
-  std::size_t at = kHeaderSize;
-  for (int i = 1; i <= argument_count; ++i) {
-    if (i == 2) {
-      argv[i] = path;
-      continue;
-    }
-    if (at >= size) return 0;
-    std::size_t length = data[at++] % (kMaxArgumentSize + 1);
-    if (size - at < length) return 0;
-    std::memcpy(arguments[i - 1], data + at, length);
-    at += length;
-    argv[i] = arguments[i - 1];
-  }
-  write_bank_file(data + at, size - at);
+  out_capture.fail_at = run.output_fails_at == tonbrel::kOutputNeverFails
+                            ? kCaptureRoom
+                            : run.output_fails_at * kFailStep;
+  // The flags' low bit makes standard error fail at the byte of the rest.
+  err_capture.fail_at = run.flags & 1 ? run.flags >> 1 : kCaptureRoom;
 
   tonbrel::OutputWriter out(Capture::take, &out_capture);
   tonbrel::OutputWriter err(Capture::take, &err_capture);
   tonbrel::ExitStatus status =
-      tonbrel::run_tonbrel(argument_count + 1, argv, out, err);
-  bool sheet_mode = argument_count >= 1 && std::string_view(argv[1]) != "-l";
+      tonbrel::run_tonbrel(run.argc, run.argv, out, err);
+  bool sheet_mode = run.argc >= 2 && std::string_view(run.argv[1]) != "-l";
   check_run(status, sheet_mode);
   return 0;
 }
