@@ -14,7 +14,10 @@ constexpr std::size_t kHeaderSize = 5;
 constexpr int kPathKinds = 4;
 constexpr int kBankPathArgument = 2;
 
-char folder[] = "/tmp/tonbrel-fuzz-XXXXXX";
+constexpr char kFolderPrefix[] = "/tmp/tonbrel-fuzz-";
+// mkdtemp puts a new name in place of the last six bytes, each an 'X'.
+constexpr std::size_t kNameTemplateSize = 6;
+char folder[sizeof(kFolderPrefix) + kNameTemplateSize];
 char bank_path[sizeof(folder) + 8];
 char missing_path[sizeof(folder) + 8];
 char through_file_path[sizeof(folder) + 8];
@@ -40,6 +43,8 @@ void check(bool holds, const char* what) {
 }
 
 void make_fuzz_folder() {
+  std::memcpy(folder, kFolderPrefix, sizeof(kFolderPrefix) - 1);
+  std::memset(folder + sizeof(kFolderPrefix) - 1, 'X', kNameTemplateSize);
   check(mkdtemp(folder) != nullptr, "a temporary folder can be made");
   std::atexit(remove_folder);
   std::snprintf(bank_path, sizeof(bank_path), "%s/bank", folder);
