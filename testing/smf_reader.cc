@@ -1,7 +1,6 @@
 #include "testing/smf_reader.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace tonbrel {
 
@@ -39,10 +38,11 @@ class SmfReader {
     return *at_++;
   }
   bool take_tag(const char* tag) {
-    unsigned char bytes[4];
-    for (unsigned char& byte : bytes)
-      byte = static_cast<unsigned char>(take_byte());
-    return std::memcmp(bytes, tag, 4) == 0;
+    bool same = true;
+    for (int i = 0; i < 4; ++i) {
+      same = take_byte() == static_cast<unsigned char>(tag[i]) && same;
+    }
+    return same;
   }
   unsigned take_u16() { return take_byte() << 8 | take_byte(); }
   std::uint32_t take_u32() { return take_u16() << 16 | take_u16(); }
