@@ -28,7 +28,11 @@ namespace {
 // One call moves at most this many bytes on Windows.
 constexpr std::size_t kLargestTransfer = 1u << 30;
 
+// A device such as CON would wait for the keyboard: it reads as empty, so
+// that a device name given as the bank is invalid data.
 long read_some(int file, char* bytes, std::size_t size) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
+  if (GetFileType(handle) == FILE_TYPE_CHAR) return 0;
   return _read(
       file, bytes,
       static_cast<unsigned>(size < kLargestTransfer ? size : kLargestTransfer));
