@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/process.h"
-#include "testing/test_support.h"
+#include "tests/tonbrel_process.h"
 
 namespace tonbrel {
 namespace {
@@ -20,16 +19,7 @@ const std::string kNoSpace =
 const std::string kBadFile = "tonbrel: write error: Bad file descriptor\r\n";
 const bool kWindowsProgram = is_windows_command(TONBREL_PROGRAM);
 
-ProcessResult run_tonbrel_process(const std::vector<std::string>& args,
-                                  const ProcessOptions& options = {}) {
-  return run_process(command_line(TONBREL_PROGRAM, args), options);
-}
-
-class FaultTest : public testing::Test {
- protected:
-  TempDir dir_;
-  const std::string demo_ = dir_.demo_bank();
-};
+using FaultTest = DemoBankTest;
 
 TEST_F(FaultTest, AStandardOutputThatCannotBeWrittenIsReported) {
   struct {
@@ -106,6 +96,17 @@ TEST_F(FaultTest, AFailedCloseAfterTheSheetGivesStatus255Silently) {
       command_line(FAILING_CLOSE_PROGRAM, {"1", dir_.file("none")}));
   EXPECT_EQ(invalid.err, "tonbrel: No such file or directory\r\n");
   EXPECT_EQ(invalid.status, 1);
+}
+
+// tonbrel-midi closes the bank after it has made the file, and writes the
+// file all the same.
+TEST_F(FaultTest, AFailedCloseAfterTheMidiFileGivesStatus255Silently) {
+  ProcessResult file = run_process({TONBREL_MIDI_PROGRAM, "2", demo_});
+  ASSERT_EQ(file.status, 0);
+  ProcessResult run = run_process({MIDI_FAILING_CLOSE_PROGRAM, "2", demo_});
+  EXPECT_EQ(run.out, file.out);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 255);
 }
 
 struct FileState {

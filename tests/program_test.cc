@@ -7,22 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "testing/process.h"
-#include "testing/test_support.h"
+#include "tests/tonbrel_process.h"
 
 namespace tonbrel {
 namespace {
 
-ProcessResult run_tonbrel_process(const std::vector<std::string>& args,
-                                  const ProcessOptions& options = {}) {
-  return run_process(command_line(TONBREL_PROGRAM, args), options);
-}
-
-class ProgramTest : public testing::Test {
- protected:
-  TempDir dir_;
-  const std::string demo_ = dir_.demo_bank();
-};
+using ProgramTest = DemoBankTest;
 
 TEST_F(ProgramTest, WritesEachOutcomeToTheRightStreamWithItsStatus) {
   struct {
