@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "testing/largest_bank.h"
+#include "tests/support/largest_bank.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "sheet/score_sheet.h"
-#include "testing/largest_bank.h"
+#include "tests/support/largest_bank.h"
 #include "util/output_writer.h"
 
 namespace tonbrel {

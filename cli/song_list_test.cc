@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "testing/bank_builder.h"
-#include "testing/test_support.h"
+#include "tests/support/bank_builder.h"
+#include "tests/support/test_support.h"
 
 namespace tonbrel {
 namespace {

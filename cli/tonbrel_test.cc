@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/hostile_banks.h"
-#include "testing/test_support.h"
+#include "tests/support/hostile_banks.h"
+#include "tests/support/test_support.h"
 
 namespace tonbrel {
 namespace {

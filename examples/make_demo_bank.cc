@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "testing/bank_builder.h"
+#include "tests/support/bank_builder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "testing/hostile_banks.h"
+#include "tests/support/hostile_banks.h"
 
 namespace {
 

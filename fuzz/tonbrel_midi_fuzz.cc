@@ -13,7 +13,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "midi/tonbrel_midi.h"
-#include "testing/smf_reader.h"
+#include "tests/support/smf_reader.h"
 #include "util/output_writer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/bank_builder.h"
+#include "tests/support/bank_builder.h"
 
 namespace tonbrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "testing/bank_builder.h"
+#include "tests/support/bank_builder.h"
 
 namespace tonbrel {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/hostile_banks.h"
-#include "testing/smf_reader.h"
-#include "testing/test_support.h"
+#include "tests/support/hostile_banks.h"
+#include "tests/support/smf_reader.h"
+#include "tests/support/test_support.h"
 
 namespace tonbrel {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/bank_builder.h"
-#include "testing/test_support.h"
+#include "tests/support/bank_builder.h"
+#include "tests/support/test_support.h"
 
 namespace tonbrel {
 namespace {

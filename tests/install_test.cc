@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "testing/process.h"
-#include "testing/test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
 
 namespace tonbrel {
 namespace {

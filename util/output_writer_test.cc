@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace tonbrel {
 namespace {

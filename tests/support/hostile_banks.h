@@ -1,13 +1,13 @@
 // Banks with the signature and the worst contents a record can have, for
 // the fuzz seeds and the tests: every slot of each is hostile.
 
-#ifndef TONBREL_TESTING_HOSTILE_BANKS_H_
-#define TONBREL_TESTING_HOSTILE_BANKS_H_
+#ifndef TONBREL_TESTS_SUPPORT_HOSTILE_BANKS_H_
+#define TONBREL_TESTS_SUPPORT_HOSTILE_BANKS_H_
 
 #include <string>
 #include <vector>
 
-#include "testing/bank_builder.h"
+#include "tests/support/bank_builder.h"
 
 namespace tonbrel {
 
@@ -23,4 +23,4 @@ std::vector<HostileBank> hostile_banks();
 
 }  // namespace tonbrel
 
-#endif  // TONBREL_TESTING_HOSTILE_BANKS_H_
+#endif  // TONBREL_TESTS_SUPPORT_HOSTILE_BANKS_H_

@@ -1,4 +1,4 @@
-#include "testing/smf_reader.h"
+#include "tests/support/smf_reader.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "testing/bank_builder.h"
+#include "tests/support/bank_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "testing/hostile_banks.h"
+#include "tests/support/hostile_banks.h"
 
 #include <random>
 

@@ -1,10 +1,10 @@
-#include "testing/bank_builder.h"
+#include "tests/support/bank_builder.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "testing/cp932.h"
+#include "tests/support/cp932.h"
 
 namespace tonbrel {
 

@@ -1,4 +1,4 @@
-#include "testing/process.h"
+#include "tests/support/process.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "testing/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace tonbrel {
 

@@ -1,10 +1,10 @@
 // The largest sheet a bank can hold: every song's three parts drawn to 256
 // steps, every step beginning a note with an accidental.
 
-#ifndef TONBREL_TESTING_LARGEST_BANK_H_
-#define TONBREL_TESTING_LARGEST_BANK_H_
+#ifndef TONBREL_TESTS_SUPPORT_LARGEST_BANK_H_
+#define TONBREL_TESTS_SUPPORT_LARGEST_BANK_H_
 
-#include "testing/bank_builder.h"
+#include "tests/support/bank_builder.h"
 
 namespace tonbrel {
 
@@ -28,4 +28,4 @@ inline BankBuilder largest_bank(int step_count = kStepsPerPart) {
 
 }  // namespace tonbrel
 
-#endif  // TONBREL_TESTING_LARGEST_BANK_H_
+#endif  // TONBREL_TESTS_SUPPORT_LARGEST_BANK_H_

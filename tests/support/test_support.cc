@@ -1,4 +1,4 @@
-#include "testing/test_support.h"
+#include "tests/support/test_support.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -10,7 +10,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "testing/cp932.h"
+#include "tests/support/cp932.h"
 
 namespace tonbrel {
 

@@ -1,4 +1,4 @@
-#include "testing/cp932.h"
+#include "tests/support/cp932.h"
 
 #ifdef _WIN32
 #include <windows.h>
