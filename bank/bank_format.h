@@ -83,13 +83,13 @@ constexpr bool span_begins_note(std::uint8_t span) {
   return span == kNoteBeginsAndGoesOn || span == kNoteBeginsAndEnds;
 }
 
-// The bit of a key byte whose table above holds `note`, or 0 for none.
-constexpr std::uint8_t key_bit(const NoteNumber (&notes)[kKeyBitCount],
+// The bit of a key byte whose table above holds `note`; a note that the
+// table lacks is no constant, so the program does not compile.
+consteval std::uint8_t key_bit(const NoteNumber (&notes)[kKeyBitCount],
                                NoteNumber note) {
-  for (int bit = 0; bit < kKeyBitCount; ++bit) {
-    if (notes[bit] == note) return static_cast<std::uint8_t>(1u << bit);
-  }
-  return 0;
+  int bit = 0;
+  while (notes[bit] != note) ++bit;
+  return static_cast<std::uint8_t>(1u << bit);
 }
 
 }  // namespace tonbrel

@@ -1,5 +1,6 @@
 #include "bank/song_bank.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +14,10 @@ std::string_view SongRecord::name() const {
   std::size_t size =
       nul != nullptr ? static_cast<const char*>(nul) - start : kMaxNameSize;
   return std::string_view(start, size);
+}
+
+int bounded_step_count(const SongRecord& song) {
+  return std::clamp(song.step_count(), 0, kStepsPerPart);
 }
 
 bool has_bank_signature(const SongBank& bank) {

@@ -62,6 +62,10 @@ class SongRecord {
   const unsigned char* bytes_;
 };
 
+// The step count bounded to the 256 steps that a part holds, and to 0 from
+// below: how far a part is drawn and played.
+int bounded_step_count(const SongRecord& song);
+
 enum class BankLoadError { None, OpenFailed, InvalidData };
 
 // What load_song_bank gives: on success the still-open bank file, on

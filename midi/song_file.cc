@@ -1,7 +1,11 @@
 #include "midi/song_file.h"
 
-#include "midi/part_events.h"
-#include "sheet/score_sheet.h"
+#include <optional>
+
+#include "bank/key_signature.h"
+#include "bank/part_notes.h"
+#include "bank/tempo.h"
+#include "bank/volume.h"
 
 namespace tonbrel {
 
@@ -26,12 +30,7 @@ constexpr char kFourFour[] = {4, 2, 24, 8};
 constexpr std::uint8_t kMajor = 0;
 
 constexpr std::uint32_t kMicrosecondsPerMinute = 60'000'000;
-constexpr int kDefaultBpm = 120;
 constexpr int kTempoBytes = 3;
-
-constexpr int kVelocities[] = {100, 80, 60};  // volume codes 1 to 3
-constexpr int kFirstVolumeCode = 1;
-constexpr int kDefaultVelocity = 80;
 
 // No file is larger: the conductor with the longest name, and parts whose
 // every step gives two events, each with the longest delta.
@@ -45,22 +44,9 @@ constexpr std::size_t kLargestFileSize =
                   2 * kStepsPerPart * kLongestNoteEvent);
 static_assert(kLargestFileSize <= MidiBytes::kCapacity);
 
-// The notes that the key bytes add, one by one, in the order of fifths.
-constexpr NoteNumber kSharpsInOrder[] = {kFa, kDo, kSo, kRe, kLa};
-constexpr NoteNumber kFlatsInOrder[] = {kSi, kMi, kLa, kRe, kSo};
-constexpr std::uint8_t kKeyBits = (1u << kKeyBitCount) - 1;
-
-// How many notes of `order` the key byte holds, if it holds exactly the
-// first ones.
-std::optional<int> leading_notes(const NoteNumber (&order)[kKeyBitCount],
-                                 const NoteNumber (&bit_notes)[kKeyBitCount],
-                                 std::uint8_t bits) {
-  std::uint8_t expected = 0;
-  for (int count = 0;; ++count) {
-    if (bits == expected) return count;
-    if (count == kKeyBitCount) return std::nullopt;
-    expected |= key_bit(bit_notes, order[count]);
-  }
+std::uint32_t ticks_of(int steps) {
+  return static_cast<std::uint32_t>(steps) *
+         static_cast<std::uint32_t>(kTicksPerBeat);
 }
 
 void put_meta(MidiBytes& file, std::uint32_t delta, std::uint8_t type,
@@ -87,62 +73,47 @@ void put_conductor_track(const SongRecord& song, MidiBytes& file) {
     const char key[] = {static_cast<char>(*fifths), kMajor};
     put_meta(file, 0, kKeySignature, {key, sizeof(key)});
   }
-  std::uint32_t end = static_cast<std::uint32_t>(steps_played(song)) *
-                      static_cast<std::uint32_t>(kTicksPerBeat);
-  put_meta(file, end, kEndOfTrack, {});
+  put_meta(file, ticks_of(bounded_step_count(song)), kEndOfTrack, {});
   file.end_track();
 }
 
+void put_note_event(MidiBytes& file, std::uint32_t delta, std::uint8_t status,
+                    int key, int velocity) {
+  file.put_variable_length(delta);
+  file.put_byte(status);
+  file.put_byte(static_cast<std::uint8_t>(key));
+  file.put_byte(static_cast<std::uint8_t>(velocity));
+}
+
+// Each note's on and off in time order: the notes never overlap, so a
+// note's off comes before the next note's on, at the same tick too.
 void put_part_track(const SongRecord& song, int part, const KeySignature& key,
                     MidiBytes& file) {
-  PartEvents events;
-  find_part_events(song, part, key, events);
+  PartNotes notes;
+  find_part_notes(song, part, key, notes);
   const char name[] = {'P', 'a', 'r', 't', ' ', static_cast<char>('1' + part)};
   file.begin_track();
   put_meta(file, 0, kTrackName, {name, sizeof(name)});
   int velocity = velocity_of(song.volume_code(part));
-  int tick = 0;
-  for (int i = 0; i < events.count; ++i) {
-    const NoteEvent& event = events.events[i];
-    file.put_variable_length(static_cast<std::uint32_t>(event.tick - tick));
-    tick = event.tick;
-    file.put_byte(
-        static_cast<std::uint8_t>((event.on ? kNoteOn : kNoteOff) | part));
-    file.put_byte(static_cast<std::uint8_t>(event.key));
-    file.put_byte(
-        static_cast<std::uint8_t>(event.on ? velocity : kNoteOffVelocity));
+  auto channel = static_cast<std::uint8_t>(part);
+  int step = 0;
+  for (int i = 0; i < notes.count; ++i) {
+    const PlayedNote& note = notes.notes[i];
+    put_note_event(file, ticks_of(note.onset - step), kNoteOn | channel,
+                   note.key, velocity);
+    put_note_event(file, ticks_of(note.length), kNoteOff | channel, note.key,
+                   kNoteOffVelocity);
+    step = note.onset + note.length;
   }
-  put_meta(file, static_cast<std::uint32_t>(events.end_tick - tick),
-           kEndOfTrack, {});
+  put_meta(file, ticks_of(notes.end - step), kEndOfTrack, {});
   file.end_track();
 }
 
 }  // namespace
 
-std::optional<int> key_signature_fifths(std::uint8_t sharp_bits,
-                                        std::uint8_t flat_bits) {
-  sharp_bits &= kKeyBits;
-  flat_bits &= kKeyBits;
-  if (flat_bits == 0) {
-    return leading_notes(kSharpsInOrder, kSharpKeyNotes, sharp_bits);
-  }
-  if (sharp_bits != 0) return std::nullopt;
-  std::optional<int> flats =
-      leading_notes(kFlatsInOrder, kFlatKeyNotes, flat_bits);
-  return flats ? std::optional<int>(-*flats) : std::nullopt;
-}
-
 std::uint32_t microseconds_per_beat(int tempo_code) {
-  Tempo tempo = find_tempo(tempo_code);
-  std::uint32_t bpm =
-      tempo.number > 0 ? static_cast<std::uint32_t>(tempo.bpm) : kDefaultBpm;
+  auto bpm = static_cast<std::uint32_t>(playing_bpm(tempo_code));
   return (kMicrosecondsPerMinute + bpm / 2) / bpm;
-}
-
-int velocity_of(int volume_code) {
-  int slot = volume_code - kFirstVolumeCode;
-  constexpr int kCount = sizeof(kVelocities) / sizeof(kVelocities[0]);
-  return slot >= 0 && slot < kCount ? kVelocities[slot] : kDefaultVelocity;
 }
 
 void build_song_file(const SongRecord& song, MidiBytes& file) {

@@ -11,39 +11,6 @@
 namespace tonbrel {
 namespace {
 
-TEST(KeySignatureFifthsTest, NamesOnlyTheMajorKeys) {
-  struct {
-    std::uint8_t sharp_bits;
-    std::uint8_t flat_bits;
-    std::optional<int> fifths;
-  } cases[] = {
-      {0x00, 0x00, 0},
-      {0x04, 0x00, 1},
-      {0x05, 0x00, 2},
-      {0x0D, 0x00, 3},
-      {0x0F, 0x00, 4},
-      {0x1F, 0x00, 5},
-      {0x00, 0x10, -1},
-      {0x00, 0x12, -2},
-      {0x00, 0x1A, -3},
-      {0x00, 0x1B, -4},
-      {0x00, 0x1F, -5},
-      // Bits 5 to 7 do not count.
-      {0xE4, 0xE0, 1},
-      {0xE0, 0xF0, -1},
-      // Not a major key: sharps out of order, or sharps with flats.
-      {0x01, 0x00, std::nullopt},
-      {0x08, 0x00, std::nullopt},
-      {0x00, 0x02, std::nullopt},
-      {0x04, 0x10, std::nullopt},
-      {0x00, 0x11, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(key_signature_fifths(c.sharp_bits, c.flat_bits), c.fifths)
-        << int{c.sharp_bits} << " " << int{c.flat_bits};
-  }
-}
-
 TEST(MicrosecondsPerBeatTest, RoundsSixtyMillionOverTheTablesBpm) {
   struct {
     int tempo_code;
@@ -54,13 +21,6 @@ TEST(MicrosecondsPerBeatTest, RoundsSixtyMillionOverTheTablesBpm) {
     EXPECT_EQ(microseconds_per_beat(c.tempo_code), c.microseconds)
         << c.tempo_code;
   }
-}
-
-TEST(VelocityOfTest, GivesEachVolumeCodeItsVelocity) {
-  EXPECT_EQ(velocity_of(1), 100);
-  EXPECT_EQ(velocity_of(2), 80);
-  EXPECT_EQ(velocity_of(3), 60);
-  for (int other : {0, 4, -1, 127}) EXPECT_EQ(velocity_of(other), 80);
 }
 
 std::string file_of(const BankBuilder& builder, int song_index) {

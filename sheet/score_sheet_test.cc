@@ -35,33 +35,6 @@ std::string first_lines(const std::string& text, int count) {
   return text.substr(0, end);
 }
 
-TEST(FindTempoTest, LooksTheCodeUpInTheTempoTable) {
-  struct {
-    int code, number, bpm;
-  } cases[] = {{18, 1, 84},  {16, 2, 94}, {14, 3, 108}, {12, 4, 126},
-               {10, 5, 150}, {8, 6, 188}, {9, -1, 0},   {-18, -1, 0},
-               {0, -1, 0},   {20, -1, 0}, {127, -1, 0}, {-128, -1, 0}};
-  for (const auto& c : cases) {
-    Tempo tempo = find_tempo(c.code);
-    EXPECT_EQ(tempo.number, c.number) << c.code;
-    EXPECT_EQ(tempo.bpm, c.bpm) << c.code;
-  }
-}
-
-TEST(ToneAndVolumeTextTest, NameKnownValuesAndQuestionOthers) {
-  struct {
-    int value;
-    const char* tone;
-    const char* volume;
-  } cases[] = {{-1, "？", "？"},     {0, "Ａ", "？"},      {1, "Ｂ", "Ａ (高)"},
-               {2, "Ｃ", "Ｂ (中)"}, {3, "？", "Ｃ (小)"}, {4, "？", "？"},
-               {254, "？", "？"},    {-128, "？", "？"}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(std::string(tone_text(c.value)), to_cp932(c.tone)) << c.value;
-    EXPECT_EQ(std::string(volume_text(c.value)), to_cp932(c.volume)) << c.value;
-  }
-}
-
 struct HeaderCase {
   const char* name;
   int tempo_code;

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sheet/note_names.h"
+#include "bank/pitch.h"
+#include "bank/words.h"
 #include "util/output_writer.h"
 
 namespace tonbrel::step_cells {
@@ -18,6 +19,12 @@ inline constexpr std::size_t kNameCellRoom = 144;
 inline constexpr std::size_t kAccidentalCellRoom = 64;
 inline constexpr std::size_t kBarCellRoom = 128;
 inline constexpr int kNoteByteCount = 256;
+
+// "&nbsp;", "#" or "b".
+constexpr std::string_view accidental_mark(Accidental accidental) {
+  constexpr std::string_view kMarks[kAccidentalCount] = {"&nbsp;", "#", "b"};
+  return kMarks[static_cast<int>(accidental)];
+}
 
 using NameCell = CrLfText<kNameCellRoom>;
 using AccidentalCell = CrLfText<kAccidentalCellRoom>;
@@ -35,9 +42,8 @@ consteval NameCell note_cell(int note_number, int octave) {
 
 // Row 1, a step that begins a rest: a white square.
 inline constexpr NameCell kRestCell = crlf_text<kNameCellRoom>(
-    {"<th rowspan=2 width=32 valign=bottom align=right><font size=5>"
-     "\x81\xA0"
-     "</font></th><th width=16><font size=3>&nbsp;</font></th>"});
+    {"<th rowspan=2 width=32 valign=bottom align=right><font size=5>",
+     kRestMark, "</font></th><th width=16><font size=3>&nbsp;</font></th>"});
 
 // Row 1, a step that goes on or ends.
 inline constexpr NameCell kContinuingCell = crlf_text<kNameCellRoom>(

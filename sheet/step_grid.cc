@@ -76,8 +76,7 @@ void write_group(SongRecord song, int part, int first, int step_count,
 
 void write_step_grid(const SongRecord& song, int part, const KeySignature& key,
                      OutputWriter& out) {
-  int step_count = song.step_count();
-  if (step_count > kStepsPerPart) step_count = kStepsPerPart;
+  int step_count = bounded_step_count(song);
   for (int first = 0; first < step_count; first += kGroupSize) {
     write_group(song, part, first, step_count, key, out);
   }

@@ -7,8 +7,8 @@
 #ifndef TONBREL_SHEET_STEP_GRID_H_
 #define TONBREL_SHEET_STEP_GRID_H_
 
+#include "bank/key_signature.h"
 #include "bank/song_bank.h"
-#include "sheet/note_names.h"
 #include "util/output_writer.h"
 
 namespace tonbrel {

@@ -1,4 +1,4 @@
-#include "midi/part_events.h"
+#include "bank/part_notes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +12,20 @@
 namespace tonbrel {
 namespace {
 
-// "on 0 60": a note-on at tick 0 of key 60.
-std::vector<std::string> events_of(const BankBuilder& builder, int part = 0) {
+// "60 0+3": key 60 from step 0 for 3 steps; then "end" and the part's end.
+std::vector<std::string> notes_of(const BankBuilder& builder, int part = 0) {
   auto bank = std::make_unique<SongBank>();
   std::memcpy(bank->image, builder.image().data(), sizeof(bank->image));
   SongRecord song(*bank, 3);
-  auto events = std::make_unique<PartEvents>();
-  find_part_events(song, part, build_key_signature(song), *events);
+  auto notes = std::make_unique<PartNotes>();
+  find_part_notes(song, part, build_key_signature(song), *notes);
   std::vector<std::string> texts;
-  for (int i = 0; i < events->count; ++i) {
-    const NoteEvent& e = events->events[i];
-    texts.push_back((e.on ? "on " : "off ") + std::to_string(e.tick) + " " +
-                    std::to_string(e.key));
+  for (int i = 0; i < notes->count; ++i) {
+    const PlayedNote& n = notes->notes[i];
+    texts.push_back(std::to_string(n.key) + " " + std::to_string(n.onset) +
+                    "+" + std::to_string(n.length));
   }
-  texts.push_back("end " + std::to_string(events->end_tick));
+  texts.push_back("end " + std::to_string(notes->end));
   return texts;
 }
 
@@ -33,96 +33,89 @@ struct StepsCase {
   const char* title;
   int step_count;
   std::vector<StepWord> steps;  // part 1 from position 0
-  std::vector<std::string> events;
+  std::vector<std::string> notes;
 };
 
 void PrintTo(const StepsCase& c, std::ostream* os) { *os << c.title; }
 
-class PartEventsTest : public testing::TestWithParam<StepsCase> {};
+class PartNotesTest : public testing::TestWithParam<StepsCase> {};
 
-TEST_P(PartEventsTest, PlaysTheStepsAsTheRulesSay) {
+TEST_P(PartNotesTest, PlaysTheStepsAsTheRulesSay) {
   const StepsCase& c = GetParam();
   BankBuilder builder;
   builder.song(3).step_count(c.step_count);
   for (std::size_t s = 0; s < c.steps.size(); ++s) {
     builder.song(3).step(0, static_cast<int>(s), c.steps[s]);
   }
-  EXPECT_EQ(events_of(builder), c.events);
+  EXPECT_EQ(notes_of(builder), c.notes);
 }
 
 // Note bytes: 0x61 do of octave 4 (key 60), 0x62 re4 (62), 0x67 si4 (71).
 INSTANTIATE_TEST_SUITE_P(
-    Steps, PartEventsTest,
+    Steps, PartNotesTest,
     testing::Values(
         StepsCase{"a held note",
                   3,
                   {{0x61, 0x80}, {0x61, 0x00}, {0x61, 0x40}},
-                  {"on 0 60", "off 1440 60", "end 1440"}},
-        StepsCase{
-            "one-step notes",
-            2,
-            {{0x61, 0xC0}, {0x62, 0xC0}},
-            {"on 0 60", "off 480 60", "on 480 62", "off 960 62", "end 960"}},
-        StepsCase{
-            "a beginning step ends the note before it",
-            2,
-            {{0x61, 0x80}, {0x62, 0x80}},
-            {"on 0 60", "off 480 60", "on 480 62", "off 960 62", "end 960"}},
+                  {"60 0+3", "end 3"}},
+        StepsCase{"one-step notes",
+                  2,
+                  {{0x61, 0xC0}, {0x62, 0xC0}},
+                  {"60 0+1", "62 1+1", "end 2"}},
+        StepsCase{"a beginning step ends the note before it",
+                  2,
+                  {{0x61, 0x80}, {0x62, 0x80}},
+                  {"60 0+1", "62 1+1", "end 2"}},
         StepsCase{"rests sound nothing, 0x20 and 0x08 too",
                   4,
                   {{0x61, 0x80}, {0x00, 0xC0}, {0x20, 0x80}, {0x08, 0xC0}},
-                  {"on 0 60", "off 480 60", "end 1920"}},
+                  {"60 0+1", "end 4"}},
         StepsCase{"an empty step inside a note ends it",
                   4,
                   {{0x61, 0x80}, {0x61, 0x00}, {0xFF, 0x00}, {0x61, 0x40}},
-                  {"on 0 60", "off 960 60", "end 1920"}},
+                  {"60 0+2", "end 4"}},
         StepsCase{"an empty step ends a note whatever its span code",
                   2,
                   {{0x61, 0x80}, {0xFF, 0x80}},
-                  {"on 0 60", "off 480 60", "end 960"}},
+                  {"60 0+1", "end 2"}},
         StepsCase{"0x40 with nothing sounding is silent",
                   3,
                   {{0x61, 0xC0}, {0x61, 0x40}, {0x62, 0x40}},
-                  {"on 0 60", "off 480 60", "end 1440"}},
+                  {"60 0+1", "end 3"}},
         StepsCase{"other span codes go on, 0x81 and 0xC1 among them",
                   4,
                   {{0x61, 0x80}, {0x62, 0x81}, {0x67, 0xC1}, {0x62, 0x20}},
-                  {"on 0 60", "off 1920 60", "end 1920"}},
+                  {"60 0+4", "end 4"}},
         StepsCase{"a note still sounding ends with the part",
                   2,
                   {{0x67, 0x80}, {0x67, 0x00}},
-                  {"on 0 71", "off 960 71", "end 960"}},
+                  {"71 0+2", "end 2"}},
         StepsCase{"no steps", 0, {{0x61, 0xC0}}, {"end 0"}},
         StepsCase{
             "a negative count plays nothing", -1, {{0x61, 0xC0}}, {"end 0"}},
         StepsCase{"only the counted steps play",
                   1,
                   {{0x61, 0x80}, {0x62, 0xC0}},
-                  {"on 0 60", "off 480 60", "end 480"}}));
+                  {"60 0+1", "end 1"}}));
 
-TEST(PartEventsTest, PlaysAtMostTheTwoHundredFiftySixStepsOfAPart) {
+TEST(PartNotesTest, PlaysAtMostTheTwoHundredFiftySixStepsOfAPart) {
   struct {
     int step_count;
     int notes;
-    int end_tick;
-  } cases[] = {{255, 255, 255 * 480},
-               {256, 256, 256 * 480},
-               {300, 256, 256 * 480},
-               {32767, 256, 256 * 480}};
+  } cases[] = {{255, 255}, {256, 256}, {300, 256}, {32767, 256}};
   for (const auto& c : cases) {
     BankBuilder builder;
     builder.song(3).step_count(c.step_count);
     // Every step of part 3, the last of the record, begins a one-step note.
     for (int s = 0; s < 256; ++s) builder.song(3).step(2, s, {0x61, 0xC0});
-    std::vector<std::string> events = events_of(builder, 2);
-    ASSERT_EQ(events.size(), 2u * c.notes + 1) << c.step_count;
-    EXPECT_EQ(events[2 * c.notes - 1],
-              "off " + std::to_string(c.end_tick) + " 60");
-    EXPECT_EQ(events.back(), "end " + std::to_string(c.end_tick));
+    std::vector<std::string> notes = notes_of(builder, 2);
+    ASSERT_EQ(notes.size(), c.notes + 1u) << c.step_count;
+    EXPECT_EQ(notes[c.notes - 1], "60 " + std::to_string(c.notes - 1) + "+1");
+    EXPECT_EQ(notes.back(), "end " + std::to_string(c.notes));
   }
 }
 
-TEST(KeyNumberTest, FollowsTheOctaveTheNoteAndTheAccidentalOfTheSheet) {
+TEST(PartNotesTest, SpellsEachNoteInTheSongsKey) {
   struct {
     std::uint8_t note;
     std::uint8_t sharp_bits;
@@ -146,7 +139,7 @@ TEST(KeyNumberTest, FollowsTheOctaveTheNoteAndTheAccidentalOfTheSheet) {
     BankBuilder builder;
     builder.song(3).key_signature(c.sharp_bits, c.flat_bits).step_count(1);
     builder.song(3).step(0, 0, {c.note, 0xC0});
-    EXPECT_EQ(events_of(builder)[0], "on 0 " + std::to_string(c.key))
+    EXPECT_EQ(notes_of(builder)[0], std::to_string(c.key) + " 0+1")
         << int{c.note};
   }
 }

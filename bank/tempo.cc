@@ -1,0 +1,19 @@
+#include "bank/tempo.h"
+
+namespace tonbrel {
+
+Tempo find_tempo(int tempo_code) {
+  for (int row = 0; row < kTempoRowCount; ++row) {
+    if (kTempoTable[row].code == tempo_code) {
+      return Tempo{row + 1, kTempoTable[row].bpm};
+    }
+  }
+  return Tempo{-1, 0};
+}
+
+int playing_bpm(int tempo_code) {
+  Tempo tempo = find_tempo(tempo_code);
+  return tempo.number > 0 ? tempo.bpm : kUnknownTempoBpm;
+}
+
+}  // namespace tonbrel

@@ -1,0 +1,34 @@
+// The tempo of a song. Its tempo code is looked up in the tempo table,
+// searched from the first row down; a row gives the tempo number (its place
+// in the table, from 1) and the beats a minute. One step is one beat. A
+// code that is not in the table has tempo number -1 and plays at 120 beats
+// a minute.
+
+#ifndef TONBREL_BANK_TEMPO_H_
+#define TONBREL_BANK_TEMPO_H_
+
+namespace tonbrel {
+
+struct TempoRow {
+  int code;
+  int bpm;
+};
+
+inline constexpr int kTempoRowCount = 6;
+inline constexpr TempoRow kTempoTable[kTempoRowCount] = {
+    {18, 84}, {16, 94}, {14, 108}, {12, 126}, {10, 150}, {8, 188}};
+inline constexpr int kUnknownTempoBpm = 120;
+
+struct Tempo {
+  int number;  // 1 to 6, or -1 for a code not in the tempo table
+  int bpm;     // 0 for a code not in the tempo table
+};
+
+Tempo find_tempo(int tempo_code);
+
+// The beats a minute that the song plays at: the table's, or 120.
+int playing_bpm(int tempo_code);
+
+}  // namespace tonbrel
+
+#endif  // TONBREL_BANK_TEMPO_H_
