@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "bank/song_bank.h"
+#include "bank/bank_format.h"
+#include "cli/song_number.h"
 
 namespace tonbrel {
 
@@ -11,19 +12,8 @@ namespace {
 constexpr int kExpectedArgc = 3;  // the program's name and two arguments
 constexpr std::string_view kListOption = "-l";
 constexpr int kSongIfNoNumber = 1;
-constexpr int kDecimalBase = 10;
 
 }  // namespace
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-int leading_song_number(const char* text) {
-  int value = 0;
-  for (; is_ascii_digit(*text) && value < kSongCount; ++text) {
-    value = value * kDecimalBase + (*text - '0');
-  }
-  return value < kSongCount ? value : kSongCount;
-}
 
 ParsedRequest parse_run_request(int argc, const char* const* argv) {
   ParsedRequest parsed;

@@ -1,4 +1,4 @@
-// The command line: exactly two arguments, "[song_No|-l] melbank_file".
+// tonbrel's command line: exactly two arguments, "[song_No|-l] melbank_file".
 // A first argument of exactly "-l" asks for the song list. One that begins
 // with an ASCII digit names a song by its leading run of digits, which must
 // not exceed 19 however long it is. Any other first argument means song 1.
@@ -22,14 +22,6 @@ struct ParsedRequest {
   RequestError error = RequestError::None;
   RunRequest request;
 };
-
-// Only '0' to '9' are digits, whatever the user's code page.
-bool is_ascii_digit(char c);
-
-// The value of the leading ASCII digits of `text`, or kSongCount (out of
-// range) as soon as it exceeds the last song index, so that no length
-// overflows.
-int leading_song_number(const char* text);
 
 // `argv` holds `argc` arguments, the program's name first, as main gets them.
 ParsedRequest parse_run_request(int argc, const char* const* argv);

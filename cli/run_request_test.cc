@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{{"20", "bank"}, kRange, kSheet, 0},
         RequestCase{{"199", "bank"}, kRange, kSheet, 0},
         RequestCase{{kTwentyNines, "bank"}, kRange, kSheet, 0},
+        RequestCase{{"4294967297", "bank"}, kRange, kSheet, 0},
+        RequestCase{{"2147483648", "bank"}, kRange, kSheet, 0},
         RequestCase{{"x", "bank"}, kOk, kSheet, 1},
         RequestCase{{"+5", "bank"}, kOk, kSheet, 1},
         RequestCase{{"-5", "bank"}, kOk, kSheet, 1},

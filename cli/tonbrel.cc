@@ -33,8 +33,8 @@ ExitStatus finish_output(ExitStatus status, OutputWriter& out,
                           : report_write_error(kProgram, write_error, err);
 }
 
-ExitStatus run_request(const RunRequest& request, OutputWriter& out,
-                       OutputWriter& err) {
+ExitStatus write_list_or_sheet(const RunRequest& request, OutputWriter& out,
+                               OutputWriter& err) {
   BankLoadResult load = load_song_bank(request.bank_path, bank);
   if (load.error != BankLoadError::None) {
     return report_load_error(kProgram, load, err);
@@ -56,7 +56,7 @@ ExitStatus run_tonbrel(int argc, const char* const* argv, OutputWriter& out,
                        OutputWriter& err) {
   ParsedRequest parsed = parse_run_request(argc, argv);
   ExitStatus status = parsed.error == RequestError::None
-                          ? run_request(parsed.request, out, err)
+                          ? write_list_or_sheet(parsed.request, out, err)
                           : report_request_error(parsed.error, err);
   err.flush();
   return status;

@@ -70,6 +70,8 @@ TEST_F(RunTonbrelTest, RefusesABadCommandLineBeforeTheBankIsOpened) {
       {{"20", demo_}, kSongNumber},
       {{"199x", demo_}, kSongNumber},
       {{std::string(20, '9'), missing}, kSongNumber},
+      {{"4294967297", demo_}, kSongNumber},
+      {{"2147483648", demo_}, kSongNumber},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

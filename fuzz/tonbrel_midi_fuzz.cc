@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_input.h"
-#include "midi/tonbrel_midi.h"
+#include "cli/tonbrel_midi.h"
 #include "tests/support/smf_reader.h"
 #include "util/output_writer.h"
 

@@ -1,8 +1,8 @@
-#include "midi/tonbrel_midi.h"
+#include "cli/tonbrel_midi.h"
 
 #include "bank/song_bank.h"
 #include "cli/messages.h"
-#include "cli/run_request.h"
+#include "cli/song_number.h"
 #include "midi/song_file.h"
 
 namespace tonbrel {
@@ -19,14 +19,6 @@ constexpr int kExpectedArgc = 3;  // the program's name and two arguments
 // stack.
 SongBank bank;
 MidiBytes file;
-
-bool is_song_number(const char* text) {
-  if (*text == '\0') return false;
-  for (; *text != '\0'; ++text) {
-    if (!is_ascii_digit(*text)) return false;
-  }
-  return true;
-}
 
 ExitStatus fail_with(const char* message, OutputWriter& err) {
   err.write(message);

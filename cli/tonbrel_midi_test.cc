@@ -2,7 +2,7 @@
 // bank files in a temporary folder: every message and status, and that a
 // failed run hands nothing to the file's sink.
 
-#include "midi/tonbrel_midi.h"
+#include "cli/tonbrel_midi.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,8 @@ TEST_F(RunTonbrelMidiTest, RefusesEveryBadRunBeforeWritingAByte) {
       {{"20", missing}, false, kSongNumber},
       {{"0020", demo_}, true, kSongNumber},
       {{std::string(20, '9'), demo_}, false, kSongNumber},
+      {{"4294967297", demo_}, false, kSongNumber},
+      {{"2147483648", demo_}, false, kSongNumber},
       {{"1", missing}, true, kTerminal},
       {{"1", missing}, false, "tonbrel-midi: No such file or directory\r\n"},
       {{"1", empty}, false, kInvalidData},

@@ -1,5 +1,5 @@
 #include "cli/exit_status.h"
-#include "midi/tonbrel_midi.h"
+#include "cli/tonbrel_midi.h"
 #include "util/output_writer.h"
 #include "util/platform.h"
 
