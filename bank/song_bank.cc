@@ -43,6 +43,6 @@ BankLoadResult load_song_bank(const char* path, SongBank& bank) {
   return result;
 }
 
-bool close_song_bank(int file) { return close_file(file) == 0; }
+bool close_song_bank(int file, CloseFunction close) { return close(file) == 0; }
 
 }  // namespace tonbrel

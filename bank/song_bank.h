@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "bank/bank_format.h"
+#include "util/platform.h"
 
 namespace tonbrel {
 
@@ -84,8 +85,9 @@ BankLoadResult load_song_bank(const char* path, SongBank& bank);
 // True when the image starts with the signature, its final NUL included.
 bool has_bank_signature(const SongBank& bank);
 
-// Closes a file that load_song_bank left open; true when the close succeeds.
-bool close_song_bank(int file);
+// Closes a file that load_song_bank left open with `close`; true when the
+// close succeeds.
+bool close_song_bank(int file, CloseFunction close);
 
 }  // namespace tonbrel
 

@@ -154,7 +154,7 @@ TEST(LoadSongBankTest, AcceptsOnlyAFullImageWithTheWholeSignature) {
       ASSERT_GE(result.file, 0);
       EXPECT_EQ(open_file_count(), files_before + 1);
       EXPECT_EQ(std::memcmp(bank->image, c.file_bytes.data(), 33712), 0);
-      EXPECT_TRUE(close_song_bank(result.file));
+      EXPECT_TRUE(close_song_bank(result.file, close_file));
     } else {
       EXPECT_EQ(result.file, -1);
     }

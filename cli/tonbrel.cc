@@ -13,8 +13,13 @@ namespace {
 constexpr char kProgram[] = "tonbrel";
 constexpr char kUsageMessage[] = "usage: tonbrel [song_No|-l] melbank_file\n";
 
-// The run's one bank image, in static storage rather than on the stack.
+// The run's one bank image and the program's writers, in static storage
+// rather than on the stack.
 SongBank bank;
+int standard_output = kStandardOutput;
+int standard_error = kStandardError;
+OutputWriter standard_output_writer(file_sink, &standard_output);
+OutputWriter standard_error_writer(file_sink, &standard_error);
 
 ExitStatus report_request_error(RequestError error, OutputWriter& err) {
   if (error == RequestError::SongNumberRange) {
@@ -34,7 +39,7 @@ ExitStatus finish_output(ExitStatus status, OutputWriter& out,
 }
 
 ExitStatus write_list_or_sheet(const RunRequest& request, OutputWriter& out,
-                               OutputWriter& err) {
+                               OutputWriter& err, CloseFunction close_bank) {
   BankLoadResult load = load_song_bank(request.bank_path, bank);
   if (load.error != BankLoadError::None) {
     return report_load_error(kProgram, load, err);
@@ -45,21 +50,29 @@ ExitStatus write_list_or_sheet(const RunRequest& request, OutputWriter& out,
     return finish_output(ExitStatus::Success, out, err);
   }
   write_score_sheet(bank, request.song_index, out);
-  ExitStatus status = close_song_bank(load.file) ? ExitStatus::Success
-                                                 : ExitStatus::CloseFailed;
+  ExitStatus status = close_song_bank(load.file, close_bank)
+                          ? ExitStatus::Success
+                          : ExitStatus::CloseFailed;
   return finish_output(status, out, err);
 }
 
 }  // namespace
 
 ExitStatus run_tonbrel(int argc, const char* const* argv, OutputWriter& out,
-                       OutputWriter& err) {
+                       OutputWriter& err, CloseFunction close_bank) {
   ParsedRequest parsed = parse_run_request(argc, argv);
-  ExitStatus status = parsed.error == RequestError::None
-                          ? write_list_or_sheet(parsed.request, out, err)
-                          : report_request_error(parsed.error, err);
+  ExitStatus status =
+      parsed.error == RequestError::None
+          ? write_list_or_sheet(parsed.request, out, err, close_bank)
+          : report_request_error(parsed.error, err);
   err.flush();
   return status;
+}
+
+int tonbrel_main(int argc, char** argv, CloseFunction close_bank) {
+  use_binary_standard_streams();
+  return static_cast<int>(run_tonbrel(argc, argv, standard_output_writer,
+                                      standard_error_writer, close_bank));
 }
 
 }  // namespace tonbrel

@@ -9,6 +9,7 @@
 
 #include "cli/exit_status.h"
 #include "util/output_writer.h"
+#include "util/platform.h"
 
 namespace tonbrel {
 
@@ -20,10 +21,14 @@ struct FileOutput {
   bool is_terminal;
 };
 
-// `argv` holds `argc` arguments, the program's name first. `err` is
-// flushed before the run returns.
+// `argv` holds `argc` arguments, the program's name first. The bank is
+// closed with `close_bank`. `err` is flushed before the run returns.
 ExitStatus run_tonbrel_midi(int argc, const char* const* argv,
-                            const FileOutput& out, OutputWriter& err);
+                            const FileOutput& out, OutputWriter& err,
+                            CloseFunction close_bank);
+
+// The program: a run on the real standard streams, its status for main.
+int tonbrel_midi_main(int argc, char** argv, CloseFunction close_bank);
 
 }  // namespace tonbrel
 

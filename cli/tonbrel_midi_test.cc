@@ -44,7 +44,8 @@ struct MidiRun {
 };
 
 MidiRun run_in_process(const std::vector<std::string>& args,
-                       bool is_terminal = false, int fail_with = 0) {
+                       bool is_terminal = false, int fail_with = 0,
+                       CloseFunction close_bank = close_file) {
   std::vector<const char*> argv = {"tonbrel-midi"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
@@ -53,7 +54,7 @@ MidiRun run_in_process(const std::vector<std::string>& args,
   CapturedOutput err;
   FileOutput out = {FileCapture::take, &run.file, is_terminal};
   run.status = run_tonbrel_midi(static_cast<int>(argv.size()) - 1, argv.data(),
-                                out, err.writer());
+                                out, err.writer(), close_bank);
   run.err = err.text();
   return run;
 }
@@ -133,6 +134,14 @@ TEST_F(RunTonbrelMidiTest, EverySlotOfAHostileBankGivesAWellFormedFile) {
       EXPECT_STREQ(smf_problem(bytes, run.file.bytes.size()), "");
     }
   }
+}
+
+TEST_F(RunTonbrelMidiTest, AFailedCloseStillWritesTheWholeFile) {
+  MidiRun written = run_in_process({"2", demo_});
+  MidiRun failed = run_in_process({"2", demo_}, false, 0, failing_close);
+  EXPECT_EQ(failed.file.bytes, written.file.bytes);
+  EXPECT_EQ(failed.err, "");
+  EXPECT_EQ(failed.status, ExitStatus::CloseFailed);
 }
 
 TEST_F(RunTonbrelMidiTest, AFailedWriteGivesItsMessageAndStatusOne) {

@@ -27,13 +27,15 @@ struct TonbrelRun {
 };
 
 TonbrelRun run_in_process(const std::vector<std::string>& args,
-                          CapturedOutput&& out = {}) {
+                          CapturedOutput&& out = {},
+                          CloseFunction close_bank = close_file) {
   std::vector<const char*> argv = {"tonbrel"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
   CapturedOutput err;
-  ExitStatus status = run_tonbrel(static_cast<int>(argv.size()) - 1,
-                                  argv.data(), out.writer(), err.writer());
+  ExitStatus status =
+      run_tonbrel(static_cast<int>(argv.size()) - 1, argv.data(), out.writer(),
+                  err.writer(), close_bank);
   return TonbrelRun{out.text(), err.text(), status};
 }
 
@@ -154,6 +156,19 @@ TEST_F(RunTonbrelTest, AFailedWriteGivesItsMessageAndStatusOne) {
     EXPECT_EQ(r.err, "tonbrel: write error: No space left on device\r\n");
     EXPECT_EQ(r.status, ExitStatus::Failure);
   }
+}
+
+// The list leaves the bank to the end of the process, so only a sheet
+// meets the failed close.
+TEST_F(RunTonbrelTest, AFailedCloseAfterTheSheetGivesCloseFailedSilently) {
+  TonbrelRun sheet = run_in_process({"2", demo_});
+  TonbrelRun failed = run_in_process({"2", demo_}, {}, failing_close);
+  EXPECT_EQ(failed.out, sheet.out);
+  EXPECT_EQ(failed.err, "");
+  EXPECT_EQ(failed.status, ExitStatus::CloseFailed);
+  TonbrelRun list = run_in_process({"-l", demo_}, {}, failing_close);
+  EXPECT_EQ(list.out, run_in_process({"-l", demo_}).out);
+  EXPECT_EQ(list.status, ExitStatus::Success);
 }
 
 std::size_t record_offset(int song, std::size_t offset) {

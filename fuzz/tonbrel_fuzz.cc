@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   tonbrel::OutputWriter out(Capture::take, &out_capture);
   tonbrel::OutputWriter err(Capture::take, &err_capture);
   tonbrel::ExitStatus status =
-      tonbrel::run_tonbrel(run.argc, run.argv, out, err);
+      tonbrel::run_tonbrel(run.argc, run.argv, out, err, tonbrel::close_file);
   bool sheet_mode = run.argc >= 2 && std::string_view(run.argv[1]) != "-l";
   check_run(status, sheet_mode);
   return 0;

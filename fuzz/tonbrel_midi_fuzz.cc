@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   tonbrel::OutputWriter err(take_err, nullptr);
   tonbrel::FileOutput out = {Capture::take, &file_capture, is_terminal};
   tonbrel::ExitStatus status =
-      tonbrel::run_tonbrel_midi(run.argc, run.argv, out, err);
+      tonbrel::run_tonbrel_midi(run.argc, run.argv, out, err,
+                                tonbrel::close_file);
   std::string_view message(err_bytes, err_size);
   check(message.empty() || message.substr(message.size() - 2) == "\r\n",
         "every message ends with CR LF");

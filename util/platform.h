@@ -29,6 +29,10 @@ long read_fully(int file, void* bytes, std::size_t size);
 // 0, or -1 with errno set.
 int close_file(int file);
 
+// A close such as close_file. The programs close the bank through the one
+// that their main hands them, so that a test can hand them one that fails.
+using CloseFunction = int (*)(int file);
+
 // Writes all `size` bytes. Returns 0, or the errno value of the failure.
 int write_fully(int file, const char* bytes, std::size_t size);
 

@@ -17,9 +17,10 @@ std::string problem_of(const std::string& file) {
 
 TEST(SmfProblemTest, FindsWhatIsWrongWithAFile) {
   std::string valid = kHeader + kEmptyTrack + kEmptyTrack + kEmptyTrack +
-                      std::string("MTrk\0\0\0\x0D\0\x90\x3C\x64\x83\x60\x80"
-                                  "\x3C\x40\0\xFF\x2F\0",
-                                  21);
+                      std::string(
+                          "MTrk\0\0\0\x0D\0\x90\x3C\x64\x83\x60\x80"
+                          "\x3C\x40\0\xFF\x2F\0",
+                          21);
   struct {
     std::string file;
     std::string problem;

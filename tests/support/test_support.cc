@@ -4,6 +4,7 @@
 #include <io.h>
 #endif
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "tests/support/cp932.h"
+#include "util/platform.h"
 
 namespace tonbrel {
 
@@ -56,6 +58,12 @@ int CapturedOutput::take(void* context, const char* bytes, std::size_t size) {
 const std::string& CapturedOutput::text() {
   writer_->flush();
   return text_;
+}
+
+int failing_close(int file) {
+  close_file(file);
+  errno = EIO;
+  return -1;
 }
 
 #ifdef _WIN32

@@ -56,6 +56,10 @@ inline std::string per_platform(bool windows, std::string linux_text,
   return windows ? windows_text : linux_text;
 }
 
+// Closes the file and then reports a failure, as a close that loses data on
+// a network file system would.
+int failing_close(int file);
+
 // How many files this process has open.
 int open_file_count();
 
