@@ -11,7 +11,7 @@
 
 #include "bank/pitch.h"
 #include "bank/words.h"
-#include "util/output_writer.h"
+#include "sheet/crlf_text.h"
 
 namespace tonbrel::step_cells {
 

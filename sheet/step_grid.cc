@@ -64,12 +64,12 @@ GroupCells choose_cells(SongRecord song, int part, int first, int step_count,
 void write_group(SongRecord song, int part, int first, int step_count,
                  const KeySignature& key, OutputWriter& out) {
   GroupCells cells = choose_cells(song, part, first, step_count, key);
-  out.write(kGroupStart);
-  out.write_all(cells.names, cells.count);
-  out.write(kRowBreak);
-  out.write_all(cells.accidentals, cells.count);
-  out.write(kRowBreak);
-  out.write_all(cells.bars, cells.count);
+  write_text(kGroupStart, out);
+  write_texts<kGroupSize>(cells.names, cells.count, out);
+  write_text(kRowBreak, out);
+  write_texts<kGroupSize>(cells.accidentals, cells.count, out);
+  write_text(kRowBreak, out);
+  write_texts<kGroupSize>(cells.bars, cells.count, out);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,27 +67,27 @@ TEST(OutputWriterTest, HandsTheSinkOnlyWholeChunksUntilFlushed) {
   expect_chunks_of(log, expected);
 }
 
-constexpr CrLfText<32> kShortCell = crlf_text<32>({"<td>", "a", "</td>\n"});
-constexpr CrLfText<32> kLongCell =
-    crlf_text<32>({"<td colspan=2>", "bb", "</td>\n"});
-
-TEST(OutputWriterTest, WritesCrLfTextsWholeAcrossChunks) {
-  static_assert(kShortCell.size == 12 && kLongCell.size == 23);
+// Reserved room takes its bytes as they are, a line feed too, and hands
+// them on in whole chunks with the bytes written around them.
+TEST(OutputWriterTest, PassesReservedBytesOnAsTheyAre) {
   ChunkLog log;
   auto writer = std::make_unique<OutputWriter>(logging_sink, &log);
-  const CrLfText<32>* const row[] = {&kShortCell, &kLongCell, &kLongCell};
   std::string expected;
   for (int i = 0; i < 2000; ++i) {
-    writer->write(kLongCell);
-    writer->write_all(row, i % 4);
-    expected += "<td colspan=2>bb</td>\r\n";
-    if (i % 4 > 0) expected += "<td>a</td>\r\n";
-    for (int k = 1; k < i % 4; ++k) expected += "<td colspan=2>bb</td>\r\n";
+    std::string placed(static_cast<std::size_t>(i % 50), '\n');
+    placed += "<td>" + std::to_string(i) + "</td>";
+    std::memcpy(writer->reserve(), placed.data(), placed.size());
+    writer->commit(placed.size());
+    writer->write("\n");
+    expected += placed + "\r\n";
   }
-  writer->write(crlf_text<8>({"end\n"}));
+  std::string largest(OutputWriter::kLargestReservation, 'z');
+  std::memcpy(writer->reserve(), largest.data(), largest.size());
+  writer->commit(largest.size());
   EXPECT_EQ(writer->flush(), 0);
-  expect_chunks_of(log, expected + "end\r\n");
-  EXPECT_EQ(log.chunks.size(), (expected.size() + 5) / (32 * 1024) + 1);
+  expect_chunks_of(log, expected + largest);
+  EXPECT_EQ(log.chunks.size(),
+            (expected.size() + largest.size()) / (32 * 1024) + 1);
 }
 
 TEST(OutputWriterTest, KeepsTheFirstErrorAndDropsLaterBytes) {
