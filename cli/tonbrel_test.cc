@@ -144,7 +144,7 @@ TEST_F(RunTonbrelTest, WritesTheSheetOfTheChosenSong) {
   EXPECT_EQ(r.out.substr(0, 4), "<h3>");
   TonbrelRun twinkle = run_in_process({"1x", demo_});
   EXPECT_EQ(twinkle.out,
-            sjis_lines(read_source_file("tests/data/twinkle.sheet.txt")));
+            expected_sheet("twinkle"));
 }
 
 TEST_F(RunTonbrelTest, AFailedWriteGivesItsMessageAndStatusOne) {

@@ -29,8 +29,8 @@ constexpr std::size_t kFailStep = 4;
 constexpr std::size_t kCaptureRoom = 1 << 20;
 constexpr int kFailErrno = ENOSPC;
 constexpr std::string_view kFooterLine =
-    "<div align=right>tonbrel Version 1.0.1<br>Score sheet of a song bank "
-    "file</div>\r\n";
+    "<div align=right>tonbrel Version " TONBREL_VERSION
+    "<br>Score sheet of a song bank file</div>\r\n";
 
 // Every message that a run may write, but the write error's.
 constexpr std::string_view kMessages[] = {

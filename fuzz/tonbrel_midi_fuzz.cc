@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "fuzz/fuzz_input.h"
 #include "cli/tonbrel_midi.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/support/smf_reader.h"
 #include "util/output_writer.h"
 
@@ -69,9 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   tonbrel::OutputWriter err(take_err, nullptr);
   tonbrel::FileOutput out = {Capture::take, &file_capture, is_terminal};
-  tonbrel::ExitStatus status =
-      tonbrel::run_tonbrel_midi(run.argc, run.argv, out, err,
-                                tonbrel::close_file);
+  tonbrel::ExitStatus status = tonbrel::run_tonbrel_midi(
+      run.argc, run.argv, out, err, tonbrel::close_file);
   std::string_view message(err_bytes, err_size);
   check(message.empty() || message.substr(message.size() - 2) == "\r\n",
         "every message ends with CR LF");

@@ -115,6 +115,17 @@ TEST(WriteScoreSheetTest, KeepsShiftJisNamesWhole) {
   EXPECT_EQ(sheet_of(builder, 0).substr(0, expected.size()), expected);
 }
 
+// The one place that pins the version: a new version changes every sheet's
+// last line, and this test with it.
+TEST(WriteScoreSheetTest, EndsWithTheFooterOfThisVersion) {
+  const std::string kFooter =
+      "<div align=right>tonbrel Version 1.0.1<br>"
+      "Score sheet of a song bank file</div>\r\n";
+  std::string sheet = sheet_of(BankBuilder(), 0);
+  ASSERT_GE(sheet.size(), kFooter.size());
+  EXPECT_EQ(sheet.substr(sheet.size() - kFooter.size()), kFooter);
+}
+
 TEST(WritePartSectionTest, WritesHeadingVolumeAndAnEmptyTable) {
   BankBuilder builder;
   builder.song(19).volume_code(0, 3).volume_code(1, 0).volume_code(2, 4);
@@ -137,8 +148,7 @@ TEST(WriteScoreSheetTest, WritesTheWholeSheetOfASongWithSharps) {
   copy_image(*bank, read_source_file("examples/demo.bank"));
   CapturedOutput output;
   write_score_sheet(*bank, 1, output.writer());
-  EXPECT_EQ(output.text(),
-            sjis_lines(read_source_file("tests/data/twinkle.sheet.txt")));
+  EXPECT_EQ(output.text(), expected_sheet("twinkle"));
 }
 
 // Flats from the key (si and mi), flats and a sharp on the notes, a rest,
@@ -158,8 +168,7 @@ TEST(WriteScoreSheetTest, WritesTheWholeSheetOfASongWithFlats) {
               "sib4:2 r:1 reb5:2")
       .melody(1, "si2:4 mi3:4 | fa3:2 r:2 si2:4");
   ASSERT_EQ(builder.error(), "");
-  EXPECT_EQ(sheet_of(builder, 6),
-            sjis_lines(read_source_file("tests/data/flats.sheet.txt")));
+  EXPECT_EQ(sheet_of(builder, 6), expected_sheet("flats"));
 }
 
 }  // namespace

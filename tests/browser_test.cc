@@ -107,7 +107,7 @@ TEST_F(BrowserTest, ShowsTheDemoSheetAsTheBrowserReadsIt) {
                            "ラ",
                            "シ",
                            "□",
-                           "tonbrel Version 1.0.1"}) {
+                           "tonbrel Version " TONBREL_VERSION}) {
     EXPECT_NE(dom.out.find(text), std::string::npos) << text;
   }
   // Three parts of 48 drawn steps, each with its bar and its number.

@@ -13,6 +13,11 @@ namespace {
 
 const char* const kManuals[] = {"doc/tonbrel.1", "doc/tonbrel-midi.1"};
 
+// A manual page as the build configures it.
+std::string read_manual(const std::string& page) {
+  return read_file(TONBREL_BUILD_DIR "/" + page);
+}
+
 // The order of man-pages(7), with ARGUMENTS where OPTIONS stand.
 const std::vector<std::string> kConventionalOrder = {
     "NAME",       "SYNOPSIS",    "CONFIGURATION",  "DESCRIPTION",
@@ -35,7 +40,7 @@ TEST(ManualTest, FormatsWithoutAWarning) {
   TempDir dir;
   for (const char* manual : kManuals) {
     std::string copy = dir.file("page.1");
-    write_file(copy, read_source_file(manual));
+    write_file(copy, read_manual(manual));
     for (std::string device : {"-Tps", "-Tutf8"}) {
       ProcessResult run =
           run_process({"groff", "-man", "-ww", "-z", device, copy});
@@ -47,8 +52,7 @@ TEST(ManualTest, FormatsWithoutAWarning) {
 
 TEST(ManualTest, HasTheUsualSectionsInTheUsualOrder) {
   for (const char* manual : kManuals) {
-    std::vector<std::string> headings =
-        section_headings(read_source_file(manual));
+    std::vector<std::string> headings = section_headings(read_manual(manual));
     ASSERT_GE(headings.size(), 3u) << manual;
     EXPECT_EQ(headings[0], "NAME") << manual;
     EXPECT_EQ(headings[1], "SYNOPSIS") << manual;
@@ -83,7 +87,7 @@ TEST(ManualTest, QuotesTheProgramsMessages) {
        {{}, {"20", short_bank}, {"1", short_bank}}},
   };
   for (const auto& c : cases) {
-    std::string manual = read_source_file(c.manual);
+    std::string manual = read_manual(c.manual);
     for (const auto& args : c.runs) {
       ProcessResult run = run_process(command_line(c.program, args));
       ASSERT_GE(run.err.size(), 2u) << c.manual;

@@ -3,9 +3,9 @@
 # of the demo bank, against the Linux build's own output.
 #
 # usage: tests/package_test.sh DEB ZIP REFERENCE_BUILD_DIR
-#   DEB: tonbrel_1.0.1_amd64.deb; ZIP: tonbrel-1.0.1-win64.zip (run under
-#   wine, which needs WINEPREFIX set up); REFERENCE_BUILD_DIR: a Linux build
-#   with tonbrel and tonbrel-midi.
+#   DEB: tonbrel_VERSION_amd64.deb; ZIP: tonbrel-VERSION-win64.zip (run
+#   under wine, which needs WINEPREFIX set up); REFERENCE_BUILD_DIR: a Linux
+#   build with tonbrel and tonbrel-midi.
 set -euo pipefail
 deb=$1 zip=$2 reference=$3
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,13 +37,27 @@ echo "== $deb"
 for field in Package Version Architecture Maintainer Description; do
   check "the package has its $field" test -n "$(dpkg-deb -f "$deb" "$field")"
 done
-check "the package is version 1.0.1" test "$(dpkg-deb -f "$deb" Version)" = 1.0.1
+version=$(dpkg-deb -f "$deb" Version)
+check "the package is named for its version" \
+  test "$(basename "$deb")" = "tonbrel_${version}_amd64.deb"
+# Every error but the maintainer's address, which the publisher sets.
+lintian_errors() {
+  lintian "$deb" 2>/dev/null | grep '^E:' | grep -v 'malformed-contact Maintainer'
+}
+check "lintian finds no error but the maintainer's address" \
+  test -z "$(lintian_errors)"
 root=$scratch/root
 dpkg -x "$deb" "$root"
-for file in usr/bin/tonbrel usr/bin/tonbrel-midi usr/share/man/man1/tonbrel.1 \
-  usr/share/man/man1/tonbrel-midi.1 usr/share/doc/tonbrel/copyright; do
+for file in usr/bin/tonbrel usr/bin/tonbrel-midi usr/share/doc/tonbrel/copyright \
+  usr/share/tonbrel/examples/demo.bank; do
   check "it installs /$file" test -s "$root/$file"
 done
+for file in man/man1/tonbrel.1 man/man1/tonbrel-midi.1 doc/tonbrel/changelog; do
+  check "it installs /usr/share/$file compressed" \
+    gzip -t "$root/usr/share/$file.gz"
+done
+check "the demo bank is the source tree's" \
+  cmp -s "$root/usr/share/tonbrel/examples/demo.bank" "$bank"
 check "the installed tonbrel lists the demo bank" \
   same_output "$root/usr/bin/tonbrel" "$reference/tonbrel" -l "$bank"
 check "the installed tonbrel writes the sheet of song 1" \
@@ -55,10 +69,14 @@ echo "== $zip"
 unpacked=$scratch/zip
 mkdir "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
-folder=$unpacked/tonbrel-1.0.1-win64
-expected_entries=$'LICENSE\nREADME.md\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel.exe\ntonbrel.txt'
-check "the zip holds the programs, the README, the license and the manuals" \
+folder=$unpacked/tonbrel-$version-win64
+expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel.exe\ntonbrel.txt'
+check "the zip holds the programs, the README, the license, the manuals and the demo" \
   test "$(ls "$folder")" = "$expected_entries"
+check "the zip's README is the one for Windows" \
+  grep -q "Command Prompt (cmd.exe)" "$folder/README.txt"
+check "the zip's demo bank is the source tree's" \
+  cmp -s "$folder/examples/demo.bank" "$bank"
 check "the manual is plain text" grep -q "EXIT STATUS" "$folder/tonbrel.txt"
 wine_tonbrel() { wine "$folder/tonbrel.exe" "$@"; }
 wine_tonbrel_midi() { wine "$folder/tonbrel-midi.exe" "$@"; }

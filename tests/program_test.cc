@@ -31,10 +31,7 @@ TEST_F(ProgramTest, WritesEachOutcomeToTheRightStreamWithItsStatus) {
        "",
        "tonbrel: No such file or directory\r\n",
        1},
-      {{"1", demo_},
-       sjis_lines(read_source_file("tests/data/twinkle.sheet.txt")),
-       "",
-       0},
+      {{"1", demo_}, expected_sheet("twinkle"), "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -112,6 +112,15 @@ std::string read_source_file(const std::string& relative_path) {
   return read_file(TONBREL_SOURCE_DIR "/" + relative_path);
 }
 
+std::string expected_sheet(const std::string& name) {
+  std::string text = read_source_file("tests/data/" + name + ".sheet.txt");
+  const std::string kVersionMark = "@VERSION@";
+  std::size_t at = text.find(kVersionMark);
+  if (at != std::string::npos)
+    text.replace(at, kVersionMark.size(), TONBREL_VERSION);
+  return sjis_lines(text);
+}
+
 TempDir::TempDir() {
   std::random_device random;
   std::filesystem::path base = std::filesystem::temp_directory_path();

@@ -72,6 +72,11 @@ void write_file(const std::string& path, std::string_view bytes);
 // A file of the source tree, such as "tests/data/twinkle.sheet.txt", read.
 std::string read_source_file(const std::string& relative_path);
 
+// The sheet that tests/data/NAME.sheet.txt holds as UTF-8 with LF line
+// ends, in the bytes that the program writes: CP932 with CR LF, and the
+// project's version where the file says @VERSION@.
+std::string expected_sheet(const std::string& name);
+
 // A new empty folder, removed with everything in it when this goes.
 class TempDir {
  public:
