@@ -54,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         PokeCase{"name", 1, kRecord1 + 4, "abc", name_size, 3},
         PokeCase{"name", 19, kRecord19 + 4, std::string(96, 'n'), name_size,
                  96},
+        // The image is all zeros: the NUL stands at offset 99, the last byte
+        // that a name may use.
+        PokeCase{"name with its NUL at offset 99", 19, kRecord19 + 4,
+                 std::string(95, 'n'), name_size, 95},
         PokeCase{"tempo code", 1, kRecord1 + 100, "\xEE",
                  [](const SongRecord& s) { return s.tempo_code(); }, -18},
         PokeCase{"tone selector A", 1, kRecord1 + 112, "\x7F",

@@ -109,6 +109,30 @@ TEST_F(FaultTest, AFailedCloseAfterTheMidiFileGivesStatus255Silently) {
   EXPECT_EQ(run.status, 255);
 }
 
+// tonbrel-midi asks standard output, and only standard output, whether it
+// is a terminal.
+TEST_F(FaultTest, TonbrelMidiRefusesATerminalOnStandardOutputOnly) {
+  ProcessResult file = run_process({TONBREL_MIDI_PROGRAM, "1", demo_});
+  ASSERT_EQ(file.status, 0);
+  ProcessResult to_terminal = run_process({TONBREL_MIDI_PROGRAM, "1", demo_},
+                                          {.output_to_terminal = true});
+  EXPECT_EQ(to_terminal.status, 1);
+  EXPECT_EQ(to_terminal.terminal, "");
+  EXPECT_EQ(to_terminal.err,
+            "tonbrel-midi: standard output is a terminal; redirect it to a "
+            "file\r\n");
+  ProcessResult errors_to_terminal = run_process(
+      {TONBREL_MIDI_PROGRAM, "1", demo_}, {.error_to_terminal = true});
+  EXPECT_EQ(errors_to_terminal.status, 0);
+  EXPECT_EQ(errors_to_terminal.out, file.out);
+  EXPECT_EQ(errors_to_terminal.terminal, "");
+  ProcessResult usage_to_terminal =
+      run_process({TONBREL_MIDI_PROGRAM}, {.error_to_terminal = true});
+  EXPECT_EQ(usage_to_terminal.status, 1);
+  EXPECT_NE(usage_to_terminal.terminal.find("usage: tonbrel-midi"),
+            std::string::npos);
+}
+
 struct FileState {
   std::string bytes;
   std::filesystem::file_time_type modified;

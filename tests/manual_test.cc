@@ -11,6 +11,7 @@
 namespace tonbrel {
 namespace {
 
+const char* const kPrograms[] = {"tonbrel", "tonbrel-midi"};
 const char* const kManuals[] = {"doc/tonbrel.1", "doc/tonbrel-midi.1"};
 
 // A manual page as the build configures it.
@@ -69,6 +70,30 @@ TEST(ManualTest, HasTheUsualSectionsInTheUsualOrder) {
   }
 }
 
+// roff writes a hyphen-minus as "\-".
+std::string roff_text(std::string text) {
+  for (std::size_t dash = text.find('-'); dash != std::string::npos;
+       dash = text.find('-', dash + 2)) {
+    text.insert(dash, "\\");
+  }
+  return text;
+}
+
+TEST(ManualTest, NamesEveryOtherProgramUnderSeeAlso) {
+  for (const char* program : kPrograms) {
+    std::string manual = read_manual("doc/" + std::string(program) + ".1");
+    std::size_t see_also = manual.find(".SH SEE ALSO\n");
+    ASSERT_NE(see_also, std::string::npos) << program;
+    std::string section = manual.substr(see_also);
+    for (const char* other : kPrograms) {
+      if (std::string(other) == program) continue;
+      EXPECT_NE(section.find(".BR " + roff_text(other) + " (1)"),
+                std::string::npos)
+          << program << " does not name " << other;
+    }
+  }
+}
+
 // The messages each manual promises are the ones its program writes.
 TEST(ManualTest, QuotesTheProgramsMessages) {
   TempDir dir;
@@ -91,12 +116,7 @@ TEST(ManualTest, QuotesTheProgramsMessages) {
     for (const auto& args : c.runs) {
       ProcessResult run = run_process(command_line(c.program, args));
       ASSERT_GE(run.err.size(), 2u) << c.manual;
-      std::string message = run.err.substr(0, run.err.size() - 2);
-      // roff writes a hyphen-minus as "\-".
-      for (std::size_t dash = message.find('-'); dash != std::string::npos;
-           dash = message.find('-', dash + 2)) {
-        message.insert(dash, "\\");
-      }
+      std::string message = roff_text(run.err.substr(0, run.err.size() - 2));
       EXPECT_NE(manual.find(".B " + message + "\n"), std::string::npos)
           << c.manual << ": " << message;
     }

@@ -1,6 +1,8 @@
 #include "tests/support/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,13 +14,49 @@ namespace tonbrel {
 
 namespace {
 
+// A pseudo-terminal whose main end this process reads, and the path of
+// the end that the child opens.
+struct Terminal {
+  int main_end = -1;
+  std::string path;
+};
+
+Terminal open_terminal() {
+  Terminal terminal;
+  terminal.main_end = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal.main_end < 0 || grantpt(terminal.main_end) != 0 ||
+      unlockpt(terminal.main_end) != 0) {
+    throw std::runtime_error("cannot make a pseudo-terminal");
+  }
+  terminal.path = ptsname(terminal.main_end);
+  return terminal;
+}
+
+// Everything the terminal holds now, without waiting for more.
+std::string drain(int main_end) {
+  std::string text;
+  fcntl(main_end, F_SETFL, O_NONBLOCK);
+  char bytes[4096];
+  for (ssize_t count; (count = read(main_end, bytes, sizeof(bytes))) > 0;) {
+    text.append(bytes, static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
 // In the child: sets up the streams and becomes `argv[0]`.
 [[noreturn]] void exec_child(const std::vector<const char*>& argv,
-                             const ProcessOptions& options, int pipe_end) {
+                             const ProcessOptions& options, int pipe_end,
+                             const std::string& terminal_path) {
   signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
   if (pipe_end >= 0) {
     dup2(pipe_end, STDOUT_FILENO);
     close(pipe_end);
+  }
+  if (!terminal_path.empty()) {
+    int terminal = open(terminal_path.c_str(), O_RDWR | O_NOCTTY);
+    if (options.output_to_terminal) dup2(terminal, STDOUT_FILENO);
+    if (options.error_to_terminal) dup2(terminal, STDERR_FILENO);
+    close(terminal);
   }
   execv(argv[0], const_cast<char* const*>(argv.data()));
   _exit(127);
@@ -34,10 +72,17 @@ ProcessResult run_process(const std::vector<std::string>& command,
   write_file(out_path, "");
   write_file(err_path, "");
   // The words reach the program as "$0" and "$@", so no byte is quoted.
-  std::string out_redirection =
-      options.output_to_closed_pipe ? "" : " >'" + out_path + "'";
+  bool out_elsewhere =
+      options.output_to_closed_pipe || options.output_to_terminal;
+  std::string out_redirection = out_elsewhere ? "" : " >'" + out_path + "'";
+  std::string err_redirection =
+      options.error_to_terminal ? "" : " 2>'" + err_path + "'";
   std::string script = "exec \"$0\" \"$@\" </dev/null" + out_redirection +
-                       " 2>'" + err_path + "' " + options.redirections;
+                       err_redirection + " " + options.redirections;
+  Terminal terminal;
+  if (options.output_to_terminal || options.error_to_terminal) {
+    terminal = open_terminal();
+  }
   std::vector<const char*> argv = {"/bin/sh", "-c", script.c_str()};
   for (const std::string& word : command) argv.push_back(word.c_str());
   argv.push_back(nullptr);
@@ -47,7 +92,7 @@ ProcessResult run_process(const std::vector<std::string>& command,
   }
   if (ends[0] >= 0) close(ends[0]);
   pid_t child = fork();
-  if (child == 0) exec_child(argv, options, ends[1]);
+  if (child == 0) exec_child(argv, options, ends[1], terminal.path);
   if (ends[1] >= 0) close(ends[1]);
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
@@ -56,6 +101,10 @@ ProcessResult run_process(const std::vector<std::string>& command,
                                          : 128 + WTERMSIG(wait_status);
   result.out = read_file(out_path);
   result.err = read_file(err_path);
+  if (terminal.main_end >= 0) {
+    result.terminal = drain(terminal.main_end);
+    close(terminal.main_end);
+  }
   return result;
 }
 

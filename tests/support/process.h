@@ -18,12 +18,17 @@ struct ProcessOptions {
   // Standard output is a pipe whose reading end is closed before the start.
   bool output_to_closed_pipe = false;
   bool ignore_sigpipe = false;
+  // The stream is a terminal, a pseudo-terminal whose bytes land in
+  // ProcessResult::terminal, instead of a file.
+  bool output_to_terminal = false;
+  bool error_to_terminal = false;
 };
 
 struct ProcessResult {
   std::string out;
   std::string err;
-  int status;  // the exit status, or 128 + the signal that ended it
+  int status;            // the exit status, or 128 + the signal that ended it
+  std::string terminal;  // what reached the terminal, as the terminal shows it
 };
 
 // Runs `command` (the program, then its arguments) with standard input
