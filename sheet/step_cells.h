@@ -19,6 +19,7 @@ inline constexpr std::size_t kNameCellRoom = 144;
 inline constexpr std::size_t kAccidentalCellRoom = 64;
 inline constexpr std::size_t kBarCellRoom = 128;
 inline constexpr int kNoteByteCount = 256;
+inline constexpr int kSpanByteCount = 256;
 
 // "&nbsp;", "#" or "b".
 constexpr std::string_view accidental_mark(Accidental accidental) {

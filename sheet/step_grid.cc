@@ -14,15 +14,28 @@ constexpr int kGroupSize = 8;
 constexpr auto kGroupStart = crlf_text<16>({"<tr>"});
 constexpr auto kRowBreak = crlf_text<16>({"</tr>\n<tr>"});
 
-const AccidentalCell& accidental_cell_of(StepWord step,
-                                         const KeySignature& key) {
-  bool marked = step.note != kRestNote && span_begins_note(step.span);
-  Accidental accidental =
-      marked ? spell_pitch(step.note, key).accidental : Accidental::None;
-  return kAccidentalCells[static_cast<int>(accidental)];
+// The bits of a note byte that its accidental depends on.
+constexpr std::uint8_t kSpelledBits = kNoteNumberMask | kSharpBit | kFlatBit;
+
+// The row-2 cell of a step that begins a note, by the note byte's spelled
+// bits in the song's key. A rest spells no accidental, so slot 0 also
+// serves a step that begins no note.
+struct AccidentalCellsOfKey {
+  const AccidentalCell* by_spelled_bits[kSpelledBits + 1];
+};
+
+AccidentalCellsOfKey accidental_cells_of(const KeySignature& key) {
+  AccidentalCellsOfKey cells;
+  for (int bits = 0; bits <= kSpelledBits; ++bits) {
+    auto note = static_cast<std::uint8_t>(bits);
+    Accidental accidental = spell_pitch(note, key).accidental;
+    cells.by_spelled_bits[bits] =
+        &kAccidentalCells[static_cast<int>(accidental)];
+  }
+  return cells;
 }
 
-BarKind bar_kind_of(std::uint8_t span) {
+constexpr BarKind bar_kind_of(std::uint8_t span) {
   switch (span) {
     case kNoteEnds:
       return kEndingBar;
@@ -35,6 +48,17 @@ BarKind bar_kind_of(std::uint8_t span) {
   }
 }
 
+// The bar kind of every span byte, looked up rather than tested.
+struct BarKinds {
+  consteval BarKinds() {
+    for (int span = 0; span < kSpanByteCount; ++span) {
+      by_span[span] = bar_kind_of(static_cast<std::uint8_t>(span));
+    }
+  }
+  BarKind by_span[kSpanByteCount];
+};
+inline constexpr BarKinds kBarKinds;
+
 // The three cells of each drawn step of a group, chosen in one walk that
 // stops at a position past the step count or at an empty step.
 struct GroupCells {
@@ -45,25 +69,26 @@ struct GroupCells {
 };
 
 GroupCells choose_cells(SongRecord song, int part, int first, int step_count,
-                        const KeySignature& key) {
+                        const AccidentalCellsOfKey& accidentals) {
   GroupCells cells;
   int end = std::min(first + kGroupSize, step_count + 1);
   for (int s = first; s < end; ++s, ++cells.count) {
     StepWord step = song.step(part, s);
     if (step.note == kEmptyStepMarker) break;
-    cells.names[cells.count] = span_begins_note(step.span)
-                                   ? &kBeginningCells.by_note[step.note]
-                                   : &kContinuingCell;
-    cells.accidentals[cells.count] = &accidental_cell_of(step, key);
+    bool begins = span_begins_note(step.span);
+    cells.names[cells.count] =
+        begins ? &kBeginningCells.by_note[step.note] : &kContinuingCell;
+    cells.accidentals[cells.count] =
+        accidentals.by_spelled_bits[begins ? step.note & kSpelledBits : 0];
     cells.bars[cells.count] =
-        &kBarCells.by_kind_and_number[bar_kind_of(step.span)][s + 1];
+        &kBarCells.by_kind_and_number[kBarKinds.by_span[step.span]][s + 1];
   }
   return cells;
 }
 
 void write_group(SongRecord song, int part, int first, int step_count,
-                 const KeySignature& key, OutputWriter& out) {
-  GroupCells cells = choose_cells(song, part, first, step_count, key);
+                 const AccidentalCellsOfKey& accidentals, OutputWriter& out) {
+  GroupCells cells = choose_cells(song, part, first, step_count, accidentals);
   write_text(kGroupStart, out);
   write_texts<kGroupSize>(cells.names, cells.count, out);
   write_text(kRowBreak, out);
@@ -77,8 +102,9 @@ void write_group(SongRecord song, int part, int first, int step_count,
 void write_step_grid(const SongRecord& song, int part, const KeySignature& key,
                      OutputWriter& out) {
   int step_count = bounded_step_count(song);
+  AccidentalCellsOfKey accidentals = accidental_cells_of(key);
   for (int first = 0; first < step_count; first += kGroupSize) {
-    write_group(song, part, first, step_count, key, out);
+    write_group(song, part, first, step_count, accidentals, out);
   }
 }
 
