@@ -143,8 +143,7 @@ TEST_F(RunTonbrelTest, WritesTheSheetOfTheChosenSong) {
   EXPECT_EQ(r.status, ExitStatus::Success);
   EXPECT_EQ(r.out.substr(0, 4), "<h3>");
   TonbrelRun twinkle = run_in_process({"1x", demo_});
-  EXPECT_EQ(twinkle.out,
-            expected_sheet("twinkle"));
+  EXPECT_EQ(twinkle.out, expected_sheet("twinkle"));
 }
 
 TEST_F(RunTonbrelTest, AFailedWriteGivesItsMessageAndStatusOne) {
