@@ -11,8 +11,9 @@
 namespace tonbrel {
 namespace {
 
-const char* const kPrograms[] = {"tonbrel", "tonbrel-midi"};
-const char* const kManuals[] = {"doc/tonbrel.1", "doc/tonbrel-midi.1"};
+const char* const kPrograms[] = {"tonbrel", "tonbrel-midi", "tonbrel-musicxml"};
+const char* const kManuals[] = {"doc/tonbrel.1", "doc/tonbrel-midi.1",
+                                "doc/tonbrel-musicxml.1"};
 
 // A manual page as the build configures it.
 std::string read_manual(const std::string& page) {

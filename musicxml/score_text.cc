@@ -1,0 +1,70 @@
+#include "musicxml/score_text.h"
+
+#include "bank/cp932.h"
+#include "util/utf8.h"
+
+namespace tonbrel {
+
+namespace {
+
+constexpr char32_t kFirstAllowedControl = 0x20;
+constexpr int kDecimalBase = 10;
+
+// The reference that stands for `code_point`, or empty when the character
+// stands for itself.
+std::string_view reference_of(char32_t code_point) {
+  switch (code_point) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return "&apos;";
+    case '\t':
+      return "&#9;";
+    case '\n':
+      return "&#10;";
+    case '\r':
+      return "&#13;";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+void ScoreText::append_number(int number) {
+  char digits[kLargestNumberSize];
+  std::size_t at = sizeof(digits);
+  unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number)
+                                  : static_cast<unsigned>(number);
+  do {
+    digits[--at] = static_cast<char>('0' + magnitude % kDecimalBase);
+    magnitude /= kDecimalBase;
+  } while (magnitude != 0);
+  if (number < 0) digits[--at] = '-';
+  append({digits + at, sizeof(digits) - at});
+}
+
+void ScoreText::append_bank_text(std::string_view text) {
+  while (!text.empty()) {
+    Cp932Char c = decode_cp932(text);
+    text.remove_prefix(static_cast<std::size_t>(c.size));
+    std::string_view reference = reference_of(c.code_point);
+    if (!reference.empty()) {
+      append(reference);
+      continue;
+    }
+    char32_t code_point = c.code_point < kFirstAllowedControl
+                              ? kReplacementCharacter
+                              : c.code_point;
+    char utf8[kLargestUtf8Size];
+    append(encode_utf8(code_point, utf8));
+  }
+}
+
+}  // namespace tonbrel

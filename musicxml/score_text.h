@@ -1,0 +1,52 @@
+// The text of a MusicXML document, built in one fixed buffer: UTF-8 with
+// LF line ends. Text from the bank is decoded from code page 932 and
+// escaped for XML element content: the five markup characters as entity
+// references, CR, LF and tab as character references, and any other
+// control character that XML 1.0 forbids as U+FFFD.
+
+#ifndef TONBREL_MUSICXML_SCORE_TEXT_H_
+#define TONBREL_MUSICXML_SCORE_TEXT_H_
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace tonbrel {
+
+// The most bytes that one byte of bank text becomes: "&quot;".
+inline constexpr std::size_t kLargestEscapedByteSize = 6;
+
+class ScoreText {
+ public:
+  static constexpr std::size_t kCapacity = 448 * 1024;
+
+  ScoreText() = default;
+  ScoreText(const ScoreText&) = delete;
+  ScoreText& operator=(const ScoreText&) = delete;
+
+  void clear() { size_ = 0; }
+  std::string_view bytes() const { return {bytes_, size_}; }
+
+  // What does not fit is dropped; the writers prove that all fits.
+  void append(std::string_view text) {
+    std::size_t size =
+        text.size() < kCapacity - size_ ? text.size() : kCapacity - size_;
+    std::memcpy(bytes_ + size_, text.data(), size);
+    size_ += size;
+  }
+  // In decimal, a minus sign before a negative number.
+  void append_number(int number);
+  // `text`, code page 932, as escaped UTF-8.
+  void append_bank_text(std::string_view text);
+
+ private:
+  std::size_t size_ = 0;
+  char bytes_[kCapacity];
+};
+
+// The most bytes that append_number writes.
+inline constexpr std::size_t kLargestNumberSize = 11;  // "-2147483648"
+
+}  // namespace tonbrel
+
+#endif  // TONBREL_MUSICXML_SCORE_TEXT_H_
