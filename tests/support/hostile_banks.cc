@@ -1,6 +1,8 @@
 #include "tests/support/hostile_banks.h"
 
+#include <iterator>
 #include <random>
+#include <string_view>
 
 namespace tonbrel {
 
@@ -38,6 +40,41 @@ BankBuilder extreme_counts() {
   return bank;
 }
 
+// Names that are no valid Shift-JIS, hold control bytes or markup, under
+// key bytes 0xFF, the extreme step counts, and notes broken by empty-step
+// markers.
+BankBuilder hostile_names() {
+  const std::string_view kNames[] = {"\x80\xA0\xFD\xFE\xFF",
+                                     "\x81",
+                                     "\x81 \x82",
+                                     "\x85\x40\xEB\x40",
+                                     "\x01\x08\x0B\x1F\x7F",
+                                     "\r\n\t",
+                                     "]]>",
+                                     "<&\"'>",
+                                     "&amp;&#0;",
+                                     "\x83\x70\x81\x5B\x83\x67\x5C\x7E"};
+  const int kCounts[] = {-32768, kLargestStepCount, -1, 0, 1, 5};
+  const StepWord kSteps[] = {{0x23, kNoteBeginsAndGoesOn},
+                             {kEmptyStepMarker, kNoteGoesOn},
+                             {0x2F, kNoteGoesOn},
+                             {0xF7, kNoteBeginsAndEnds},
+                             {kEmptyStepMarker, kNoteBeginsAndGoesOn},
+                             {0x19, kNoteEnds}};
+  BankBuilder bank = filled(0xFF);
+  for (int k = 0; k < kSongCount; ++k) {
+    SongBuilder song = bank.song(k);
+    song.name(kNames[k % std::size(kNames)])
+        .step_count(kCounts[k % std::size(kCounts)]);
+    for (int part = 0; part < kPartCount; ++part) {
+      for (int s = 0; s < kStepsPerPart; ++s) {
+        song.step(part, s, kSteps[(s + k + part) % std::size(kSteps)]);
+      }
+    }
+  }
+  return bank;
+}
+
 }  // namespace
 
 std::vector<HostileBank> hostile_banks() {
@@ -46,6 +83,7 @@ std::vector<HostileBank> hostile_banks() {
   banks.push_back({"all-zero", filled(kRestNote)});
   banks.push_back({"random", random_bytes()});
   banks.push_back({"extreme-counts", extreme_counts()});
+  banks.push_back({"hostile-names", hostile_names()});
   return banks;
 }
 

@@ -18,7 +18,9 @@ struct HostileBank {
 
 // All 0xFF; all 0x00; seeded random bytes; and every step beginning a
 // note with the largest step counts (32767 and 257, in turn) and names of
-// 96 '<' with no NUL.
+// 96 '<' with no NUL; and names of bad Shift-JIS, control bytes and markup,
+// with key bytes 0xFF, step counts from -32768 to 32767 and notes broken
+// by empty-step markers.
 std::vector<HostileBank> hostile_banks();
 
 }  // namespace tonbrel
