@@ -112,13 +112,17 @@ std::string read_source_file(const std::string& relative_path) {
   return read_file(TONBREL_SOURCE_DIR "/" + relative_path);
 }
 
-std::string expected_sheet(const std::string& name) {
-  std::string text = read_source_file("tests/data/" + name + ".sheet.txt");
+std::string expected_file(const std::string& name) {
+  std::string text = read_source_file("tests/data/" + name);
   const std::string kVersionMark = "@VERSION@";
   std::size_t at = text.find(kVersionMark);
   if (at != std::string::npos)
     text.replace(at, kVersionMark.size(), TONBREL_VERSION);
-  return sjis_lines(text);
+  return text;
+}
+
+std::string expected_sheet(const std::string& name) {
+  return sjis_lines(expected_file(name + ".sheet.txt"));
 }
 
 TempDir::TempDir() {

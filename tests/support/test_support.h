@@ -72,6 +72,10 @@ void write_file(const std::string& path, std::string_view bytes);
 // A file of the source tree, such as "tests/data/twinkle.sheet.txt", read.
 std::string read_source_file(const std::string& relative_path);
 
+// tests/data/NAME as it is, but for the project's version where the file
+// says @VERSION@.
+std::string expected_file(const std::string& name);
+
 // The sheet that tests/data/NAME.sheet.txt holds as UTF-8 with LF line
 // ends, in the bytes that the program writes: CP932 with CR LF, and the
 // project's version where the file says @VERSION@.
