@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_run.h"
 #include "tests/support/hostile_banks.h"
 #include "tests/support/smf_reader.h"
 #include "tests/support/test_support.h"
@@ -23,40 +24,13 @@ const std::string kTerminal =
     "tonbrel-midi: standard output is a terminal; redirect it to a file\r\n";
 const std::string kInvalidData = "tonbrel-midi: invalid data structure\r\n";
 
-struct FileCapture {
-  std::string bytes;
-  int calls = 0;
-  int fail_with = 0;
-
-  static int take(void* context, const char* bytes, std::size_t size) {
-    auto* self = static_cast<FileCapture*>(context);
-    ++self->calls;
-    if (self->fail_with != 0) return self->fail_with;
-    self->bytes.append(bytes, size);
-    return 0;
-  }
-};
-
-struct MidiRun {
-  FileCapture file;
-  std::string err;
-  ExitStatus status;
-};
+using MidiRun = FileRun;
 
 MidiRun run_in_process(const std::vector<std::string>& args,
                        bool is_terminal = false, int fail_with = 0,
                        CloseFunction close_bank = close_file) {
-  std::vector<const char*> argv = {"tonbrel-midi"};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  argv.push_back(nullptr);
-  MidiRun run;
-  run.file.fail_with = fail_with;
-  CapturedOutput err;
-  FileOutput out = {FileCapture::take, &run.file, is_terminal};
-  run.status = run_tonbrel_midi(static_cast<int>(argv.size()) - 1, argv.data(),
-                                out, err.writer(), close_bank);
-  run.err = err.text();
-  return run;
+  return run_file_in_process(run_tonbrel_midi, "tonbrel-midi", args,
+                             is_terminal, fail_with, close_bank);
 }
 
 class RunTonbrelMidiTest : public testing::Test {

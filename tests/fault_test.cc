@@ -109,6 +109,22 @@ TEST_F(FaultTest, AFailedCloseAfterTheMidiFileGivesStatus255Silently) {
   EXPECT_EQ(run.status, 255);
 }
 
+// So does tonbrel-musicxml; and it writes its text to a terminal too.
+TEST_F(FaultTest, TonbrelMusicXmlWritesToAFileOrATerminalAndClosesLast) {
+  ProcessResult file = run_process({TONBREL_MUSICXML_PROGRAM, "2", demo_});
+  ASSERT_EQ(file.status, 0);
+  EXPECT_TRUE(file.out.ends_with("</score-partwise>\n"));
+  ProcessResult run = run_process({MUSICXML_FAILING_CLOSE_PROGRAM, "2", demo_});
+  EXPECT_EQ(run.out, file.out);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 255);
+  ProcessResult to_terminal = run_process(
+      {TONBREL_MUSICXML_PROGRAM, "2", demo_}, {.output_to_terminal = true});
+  EXPECT_EQ(to_terminal.status, 0);
+  EXPECT_NE(to_terminal.terminal.find("<score-partwise version=\"4.0\">"),
+            std::string::npos);
+}
+
 // tonbrel-midi asks standard output, and only standard output, whether it
 // is a terminal.
 TEST_F(FaultTest, TonbrelMidiRefusesATerminalOnStandardOutputOnly) {

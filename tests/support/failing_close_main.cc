@@ -4,6 +4,7 @@
 
 #include "cli/tonbrel.h"
 #include "cli/tonbrel_midi.h"
+#include "cli/tonbrel_musicxml.h"
 #include "tests/support/test_support.h"
 
 int main(int argc, char** argv) {

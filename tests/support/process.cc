@@ -1,6 +1,7 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -33,14 +34,30 @@ Terminal open_terminal() {
 }
 
 // Everything the terminal holds now, without waiting for more.
-std::string drain(int main_end) {
-  std::string text;
+void drain(int main_end, std::string& text) {
   fcntl(main_end, F_SETFL, O_NONBLOCK);
   char bytes[4096];
   for (ssize_t count; (count = read(main_end, bytes, sizeof(bytes))) > 0;) {
     text.append(bytes, static_cast<std::size_t>(count));
   }
-  return text;
+}
+
+// Waits for the child, reading the terminal meanwhile so that a child that
+// writes more than the terminal holds is not held up.
+int wait_reading(pid_t child, int main_end, std::string& text) {
+  constexpr int kPollMilliseconds = 10;
+  int wait_status = 0;
+  while (main_end >= 0 && waitpid(child, &wait_status, WNOHANG) != child) {
+    drain(main_end, text);
+    pollfd readable = {main_end, POLLIN, 0};
+    poll(&readable, 1, kPollMilliseconds);
+  }
+  if (main_end < 0) {
+    waitpid(child, &wait_status, 0);
+  } else {
+    drain(main_end, text);
+  }
+  return wait_status;
 }
 
 // In the child: sets up the streams and becomes `argv[0]`.
@@ -94,17 +111,13 @@ ProcessResult run_process(const std::vector<std::string>& command,
   pid_t child = fork();
   if (child == 0) exec_child(argv, options, ends[1], terminal.path);
   if (ends[1] >= 0) close(ends[1]);
-  int wait_status = 0;
-  waitpid(child, &wait_status, 0);
   ProcessResult result;
+  int wait_status = wait_reading(child, terminal.main_end, result.terminal);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                          : 128 + WTERMSIG(wait_status);
   result.out = read_file(out_path);
   result.err = read_file(err_path);
-  if (terminal.main_end >= 0) {
-    result.terminal = drain(terminal.main_end);
-    close(terminal.main_end);
-  }
+  if (terminal.main_end >= 0) close(terminal.main_end);
   return result;
 }
 
