@@ -23,6 +23,7 @@ except ImportError:
 PROGRAM = sys.argv[1]
 DEMO_BANK = sys.argv[2]
 
+sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
 from bank_songs import SEMITONES, TEMPO_BPM, VELOCITIES, TEMPO, VOLUMES, Song, signed
 
 def absolute(track):

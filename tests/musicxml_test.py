@@ -24,6 +24,7 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
+sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
 from bank_songs import TEMPO, TEMPO_BPM, bank_songs, signed, spelling
 
 KIND, PROGRAM, DEMO_BANK, MAKE_TEST_BANKS, SCHEMA_DIR = sys.argv[1:6]
