@@ -3,11 +3,16 @@
 // a lead byte and a trail byte. A byte that begins no mapped character
 // decodes to U+FFFD on its own, and the next byte is read afresh. A
 // character that two codes share encodes to the code iconv's encoder gives.
+// Decoding is constexpr, so that writers can convert their fixed words
+// when they are compiled.
 
 #ifndef TONBREL_BANK_CP932_H_
 #define TONBREL_BANK_CP932_H_
 
 #include <string_view>
+
+#include "bank/cp932_decoding.h"
+#include "util/utf8.h"
 
 namespace tonbrel {
 
@@ -16,8 +21,46 @@ struct Cp932Char {
   int size;  // the bytes it takes: 1 or 2
 };
 
+namespace cp932 {
+
+constexpr bool within(unsigned byte, const unsigned (&run)[2]) {
+  return byte >= run[0] && byte <= run[1];
+}
+
+// The lead's row of the double-byte table, or -1 for a byte that leads no
+// pair.
+constexpr int lead_row(unsigned lead) {
+  if (within(lead, kFirstLeads)) return static_cast<int>(lead - kFirstLeads[0]);
+  if (within(lead, kSecondLeads)) {
+    return kFirstLeadCount + static_cast<int>(lead - kSecondLeads[0]);
+  }
+  return -1;
+}
+
+// The trail's column, or -1 for a byte that trails no pair.
+constexpr int trail_column(unsigned trail) {
+  if (!within(trail, kTrails) || trail == kTrailGap) return -1;
+  return static_cast<int>(trail - kTrails[0] - (trail > kTrailGap ? 1 : 0));
+}
+
+constexpr char16_t pair_code_point(std::string_view text) {
+  int row = lead_row(static_cast<unsigned char>(text[0]));
+  if (row < 0 || text.size() < 2) return kNoCodePoint;
+  int column = trail_column(static_cast<unsigned char>(text[1]));
+  if (column < 0) return kNoCodePoint;
+  return kDoubleByteCodePoints[row * kTrailCount + column];
+}
+
+}  // namespace cp932
+
 // The first character of `text`. REQUIRES: !text.empty().
-Cp932Char decode_cp932(std::string_view text);
+constexpr Cp932Char decode_cp932(std::string_view text) {
+  char16_t pair = cp932::pair_code_point(text);
+  if (pair != cp932::kNoCodePoint) return {pair, 2};
+  char16_t single =
+      cp932::kSingleByteCodePoints[static_cast<unsigned char>(text[0])];
+  return {single != cp932::kNoCodePoint ? single : kReplacementCharacter, 1};
+}
 
 inline constexpr int kLargestCp932Size = 2;
 

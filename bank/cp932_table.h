@@ -1,7 +1,8 @@
-// Code page 932 as tables, generated from iconv's CP932 by
-// bank/make_cp932_table.py: the code point of every single byte and of
-// every lead and trail pair, kNoCodePoint where iconv maps none, and every
-// character's code as iconv's encoder gives it, in code point order.
+// The shape of code page 932's tables, which bank/make_cp932_table.py
+// generates from iconv's CP932: cp932_decoding.h, the code point of every
+// single byte and of every lead and trail pair, kNoCodePoint where iconv
+// maps none; and cp932_encoding.cc, every character's code as iconv's
+// encoder gives it, in code point order.
 
 #ifndef TONBREL_BANK_CP932_TABLE_H_
 #define TONBREL_BANK_CP932_TABLE_H_
@@ -30,8 +31,6 @@ struct Encoding {
       code;  // a single byte, or a lead and trail pair as lead x 256 + trail
 };
 
-extern const char16_t kSingleByteCodePoints[kSingleByteCount];
-extern const char16_t kDoubleByteCodePoints[kLeadCount * kTrailCount];
 extern const Encoding kEncodings[kEncodingCount];
 
 }  // namespace tonbrel::cp932

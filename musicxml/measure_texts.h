@@ -9,9 +9,12 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "bank/cp932.h"
 #include "bank/song_bank.h"
 #include "bank/words.h"
 #include "musicxml/score_text.h"
+#include "util/room_text.h"
+#include "util/utf8.h"
 
 namespace tonbrel::measure_texts {
 
@@ -26,6 +29,24 @@ inline constexpr string_view kPartClose = "  </part>\n";
 inline constexpr string_view kMeasureOpen = "    <measure number=\"";
 inline constexpr string_view kMeasureOpenEnd = "\">\n";
 inline constexpr string_view kMeasureClose = "    </measure>\n";
+
+// The bar line before measure 2 to 64: one measure closed, the next open.
+inline constexpr std::size_t kBarLineRoom = 48;
+using BarLineText = RoomText<kBarLineRoom>;
+
+struct BarLines {
+  consteval BarLines() {
+    for (int number = 2; number <= kLargestBarCount; ++number) {
+      const char digits[] = {static_cast<char>('0' + number / 10),
+                             static_cast<char>('0' + number % 10)};
+      string_view text(digits + (number < 10), number < 10 ? 1 : 2);
+      before_measure[number] = room_text<kBarLineRoom>(
+          {kMeasureClose, kMeasureOpen, text, kMeasureOpenEnd});
+    }
+  }
+  BarLineText before_measure[kLargestBarCount + 1];
+};
+inline constexpr BarLines kBarLines;
 
 inline constexpr string_view kAttributesOpen =
     "      <attributes>\n"
@@ -69,60 +90,156 @@ inline constexpr string_view kTempoSound = "      <sound tempo=\"";
 inline constexpr string_view kDynamicsSound = "      <sound dynamics=\"";
 inline constexpr string_view kSoundClose = "\"/>\n";
 
-inline constexpr string_view kNoteOpen = "      <note>\n";
-inline constexpr string_view kRest = "        <rest/>\n";
-inline constexpr string_view kStepOpen =
-    "        <pitch>\n"
-    "          <step>";
-inline constexpr string_view kAlterOpen =
-    "</step>\n"
-    "          <alter>";
-inline constexpr string_view kOctaveAfterAlter =
-    "</alter>\n"
-    "          <octave>";
-inline constexpr string_view kOctaveAfterStep =
-    "</step>\n"
-    "          <octave>";
-inline constexpr string_view kPitchClose =
-    "</octave>\n"
-    "        </pitch>\n";
-inline constexpr string_view kDurationOpen = "        <duration>";
-inline constexpr string_view kDurationClose = "</duration>\n";
-inline constexpr string_view kTieStop = "        <tie type=\"stop\"/>\n";
-inline constexpr string_view kTieStart = "        <tie type=\"start\"/>\n";
-inline constexpr string_view kVoice = "        <voice>1</voice>\n";
+// A note or rest is four texts, each from a table made when the program is
+// compiled: its head (the rest, or the pitch), its duration with its ties
+// and type, its accidental, and its tail (the notations of its ties, its
+// lyric and its end).
+inline constexpr std::size_t kHeadRoom = 128;
+inline constexpr std::size_t kDurationRoom = 160;
+inline constexpr std::size_t kAccidentalRoom = 48;
+inline constexpr std::size_t kTailRoom = 240;
+using HeadText = RoomText<kHeadRoom>;
+using DurationText = RoomText<kDurationRoom>;
+using AccidentalText = RoomText<kAccidentalRoom>;
+using TailText = RoomText<kTailRoom>;
+
+inline constexpr int kAlterationCount = 3;  // -1, 0 and +1
+inline constexpr int kOctaveCount = kHighestOctave - kLowestOctave + 1;
+inline constexpr int kHeadCount =
+    1 + (kNoteNumberSlots - 1) * kAlterationCount * kOctaveCount;
+
+// 0 for a rest; else the pitch's place among the heads.
+constexpr int head_index(int note_number, int alteration, int octave) {
+  return 1 +
+         ((note_number - 1) * kAlterationCount + alteration + 1) *
+             kOctaveCount +
+         octave - kLowestOctave;
+}
+
+inline constexpr string_view kLetters[kNoteNumberSlots] = {"",  "C", "D", "E",
+                                                           "F", "G", "A", "B"};
+inline constexpr string_view kAlterations[kAlterationCount] = {"-1", "", "1"};
+inline constexpr string_view kDigits[] = {"0", "1", "2", "3", "4",
+                                          "5", "6", "7", "8", "9"};
+
+consteval HeadText pitch_head(int note_number, int alteration, int octave) {
+  string_view alter = kAlterations[alteration + 1];
+  return room_text<kHeadRoom>(
+      {"      <note>\n        <pitch>\n          <step>", kLetters[note_number],
+       "</step>\n", alter.empty() ? "" : "          <alter>", alter,
+       alter.empty() ? "" : "</alter>\n", "          <octave>", kDigits[octave],
+       "</octave>\n        </pitch>\n"});
+}
+
+struct Heads {
+  consteval Heads() {
+    by_index[0] = room_text<kHeadRoom>({"      <note>\n        <rest/>\n"});
+    for (int number = 1; number < kNoteNumberSlots; ++number) {
+      for (int alteration = -1; alteration <= 1; ++alteration) {
+        for (int octave = kLowestOctave; octave <= kHighestOctave; ++octave) {
+          by_index[head_index(number, alteration, octave)] =
+              pitch_head(number, alteration, octave);
+        }
+      }
+    }
+  }
+  HeadText by_index[kHeadCount];
+};
+inline constexpr Heads kHeads;
+
 // The type and dots of a piece of 1 to 4 steps.
 inline constexpr string_view kTypes[kStepsPerBar + 1] = {
     "",
     "        <type>quarter</type>\n",
     "        <type>half</type>\n",
-    "        <type>half</type>\n"
-    "        <dot/>\n",
+    "        <type>half</type>\n        <dot/>\n",
     "        <type>whole</type>\n",
 };
-inline constexpr string_view kLongestType = kTypes[3];
-inline constexpr string_view kAccidentals[3] = {
-    "        <accidental>flat</accidental>\n",
-    "        <accidental>natural</accidental>\n",
-    "        <accidental>sharp</accidental>\n",
-};
-inline constexpr string_view kLongestAccidental = kAccidentals[1];
-inline constexpr string_view kNotationsOpen = "        <notations>\n";
-inline constexpr string_view kTiedStop = "          <tied type=\"stop\"/>\n";
-inline constexpr string_view kTiedStart = "          <tied type=\"start\"/>\n";
-inline constexpr string_view kNotationsClose = "        </notations>\n";
-inline constexpr string_view kLyricOpen =
-    "        <lyric number=\"1\">\n"
-    "          <syllabic>single</syllabic>\n"
-    "          <text>";
-inline constexpr string_view kLyricClose =
-    "</text>\n"
-    "        </lyric>\n";
-inline constexpr string_view kNoteClose = "      </note>\n";
 
-// The step letters of note numbers 1 to 7.
-inline constexpr string_view kLetters[kNoteNumberSlots] = {"",  "C", "D", "E",
-                                                           "F", "G", "A", "B"};
+consteval DurationText duration_text(int piece, bool tie_stop, bool tie_start) {
+  return room_text<kDurationRoom>(
+      {"        <duration>", kDigits[piece], "</duration>\n",
+       tie_stop ? "        <tie type=\"stop\"/>\n" : "",
+       tie_start ? "        <tie type=\"start\"/>\n" : "",
+       "        <voice>1</voice>\n", kTypes[piece]});
+}
+
+// By piece of 1 to 4 steps, then whether a tie stops and whether one
+// starts on it.
+struct Durations {
+  consteval Durations() {
+    for (int piece = 1; piece <= kStepsPerBar; ++piece) {
+      for (int stop = 0; stop < 2; ++stop) {
+        for (int start = 0; start < 2; ++start) {
+          by_piece[piece][stop][start] = duration_text(piece, stop, start);
+        }
+      }
+    }
+  }
+  DurationText by_piece[kStepsPerBar + 1][2][2];
+};
+inline constexpr Durations kDurations;
+
+// None, then the signs for the alterations -1, 0 and +1.
+inline constexpr AccidentalText kAccidentals[1 + kAlterationCount] = {
+    room_text<kAccidentalRoom>({""}),
+    room_text<kAccidentalRoom>({"        <accidental>flat</accidental>\n"}),
+    room_text<kAccidentalRoom>({"        <accidental>natural</accidental>\n"}),
+    room_text<kAccidentalRoom>({"        <accidental>sharp</accidental>\n"}),
+};
+
+// The syllable of a note number in UTF-8, converted from the bank's words.
+struct Syllable {
+  char bytes[16] = {};
+  std::size_t size = 0;
+  constexpr string_view text() const { return {bytes, size}; }
+};
+
+consteval Syllable utf8_syllable(int note_number) {
+  Syllable syllable;
+  for (string_view word = kNoteNames[note_number]; !word.empty();) {
+    Cp932Char c = decode_cp932(word);
+    word.remove_prefix(static_cast<std::size_t>(c.size));
+    char utf8[kLargestUtf8Size] = {};
+    for (char byte : encode_utf8(c.code_point, utf8)) {
+      syllable.bytes[syllable.size++] = byte;
+    }
+  }
+  return syllable;
+}
+
+consteval TailText tail_text(bool tied_stop, bool tied_start, int note_number) {
+  bool tied = tied_stop || tied_start;
+  bool sung = note_number != kNoNote;
+  Syllable syllable = utf8_syllable(note_number);
+  return room_text<kTailRoom>(
+      {tied ? "        <notations>\n" : "",
+       tied_stop ? "          <tied type=\"stop\"/>\n" : "",
+       tied_start ? "          <tied type=\"start\"/>\n" : "",
+       tied ? "        </notations>\n" : "",
+       sung ? "        <lyric number=\"1\">\n"
+              "          <syllabic>single</syllabic>\n"
+              "          <text>"
+            : "",
+       syllable.text(), sung ? "</text>\n        </lyric>\n" : "",
+       "      </note>\n"});
+}
+
+// By whether a tie stops and whether one starts on the piece, then the
+// note number whose syllable it sings, 0 for none.
+struct Tails {
+  consteval Tails() {
+    for (int stop = 0; stop < 2; ++stop) {
+      for (int start = 0; start < 2; ++start) {
+        for (int number = 0; number < kNoteNumberSlots; ++number) {
+          by_ties[stop][start][number] = tail_text(stop, start, number);
+        }
+      }
+    }
+  }
+  TailText by_ties[2][2][kNoteNumberSlots];
+};
+inline constexpr Tails kTails;
 
 constexpr std::size_t total_size(std::initializer_list<string_view> texts) {
   std::size_t size = 0;
@@ -130,42 +247,10 @@ constexpr std::size_t total_size(std::initializer_list<string_view> texts) {
   return size;
 }
 
-// Each byte of a syllable becomes at most three bytes of UTF-8.
-inline constexpr std::size_t kLargestUtf8PerBankByte = 3;
-constexpr std::size_t largest_syllable_size() {
-  std::size_t size = 0;
-  for (string_view name : kNoteNames)
-    size = name.size() > size ? name.size() : size;
-  return kLargestUtf8PerBankByte * size;
-}
-inline constexpr std::size_t kLargestSyllableSize = largest_syllable_size();
+inline constexpr std::size_t kLargestNoteSize =
+    kHeadRoom + kDurationRoom + kAccidentalRoom + kTailRoom;
 
-// Every piece that a note may hold, each at its longest.
-inline constexpr std::size_t kLargestNoteSize = total_size({kNoteOpen,
-                                                            kRest,
-                                                            kStepOpen,
-                                                            "C",
-                                                            kAlterOpen,
-                                                            "-1",
-                                                            kOctaveAfterAlter,
-                                                            "8",
-                                                            kPitchClose,
-                                                            kDurationOpen,
-                                                            "4",
-                                                            kDurationClose,
-                                                            kTieStop,
-                                                            kTieStart,
-                                                            kVoice,
-                                                            kLongestType,
-                                                            kLongestAccidental,
-                                                            kNotationsOpen,
-                                                            kTiedStop,
-                                                            kTiedStart,
-                                                            kNotationsClose,
-                                                            kLyricOpen,
-                                                            kLyricClose,
-                                                            kNoteClose}) +
-                                                kLargestSyllableSize;
+inline constexpr std::size_t kLargestUtf8PerBankByte = 3;
 
 inline constexpr std::size_t kLargestOpeningSize =
     total_size({kAttributesOpen, "-5", kAttributesTime, kTrebleClef,
@@ -175,8 +260,7 @@ inline constexpr std::size_t kLargestOpeningSize =
 
 // A bar holds at most one piece for each of its steps.
 inline constexpr std::size_t kLargestMeasureSize =
-    total_size({kMeasureOpen, kMeasureOpenEnd, kMeasureClose}) +
-    kLargestNumberSize + kStepsPerBar * kLargestNoteSize;
+    kBarLineRoom + kStepsPerBar * kLargestNoteSize;
 
 inline constexpr std::size_t kLargestMeasuresSize =
     total_size({kPartOpen, "3", kPartOpenEnd, kPartClose}) +

@@ -1,6 +1,7 @@
 #include "musicxml/measures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "bank/part_notes.h"
@@ -14,12 +15,12 @@ namespace {
 using namespace measure_texts;
 
 constexpr int kMiddleCKey = 60;
-constexpr int kAlterationSlot = 1;  // kAccidentals[alteration + 1]
+constexpr int kAlterationSlot = 2;  // kAccidentals[alteration + 2]
 constexpr int kHundredthsPerUnit = 100;
 
 // The alteration that holds for each note number and octave in a bar.
 struct Alterations {
-  int by_note[kNoteNumberSlots][kHighestOctave + 1];
+  std::int8_t by_note[kNoteNumberSlots][kHighestOctave + 1];
 };
 
 // The key signature's alterations, where the key bytes form a standard
@@ -30,8 +31,8 @@ Alterations key_alterations(const SongRecord& song, const KeySignature& key) {
     return alterations;
   }
   for (int note = kDo; note <= kSi; ++note) {
-    int alteration = key.sharp[note] ? 1 : key.flat[note] ? -1 : 0;
-    for (int& held : alterations.by_note[note]) held = alteration;
+    std::int8_t alteration = key.sharp[note] ? 1 : key.flat[note] ? -1 : 0;
+    for (std::int8_t& held : alterations.by_note[note]) held = alteration;
   }
   return alterations;
 }
@@ -106,76 +107,33 @@ class MeasureWriter {
 
  private:
   void next_measure(int step) {
-    out_.append(kMeasureClose);
-    out_.append(kMeasureOpen);
-    out_.append_number(step / kStepsPerBar + 1);
-    out_.append(kMeasureOpenEnd);
+    out_.append(kBarLines.before_measure[step / kStepsPerBar + 1]);
     held_ = key_;
   }
 
   void write_rest(int piece) {
-    out_.append(kNoteOpen);
-    out_.append(kRest);
-    write_duration(piece);
-    out_.append(kVoice);
-    out_.append(kTypes[piece]);
-    out_.append(kNoteClose);
+    out_.append(kHeads.by_index[0], kDurations.by_piece[piece][0][0],
+                kTails.by_ties[0][0][kNoNote]);
   }
 
   void write_note(const PlayedNote& note, int piece, bool first, bool last) {
     const SpelledPitch& pitch = note.pitch;
     int alteration = semitone_shift(pitch.accidental);
-    out_.append(kNoteOpen);
-    write_pitch(pitch, alteration);
-    write_duration(piece);
-    if (!first) out_.append(kTieStop);
-    if (!last) out_.append(kTieStart);
-    out_.append(kVoice);
-    out_.append(kTypes[piece]);
-    if (first) write_accidental(pitch, alteration);
-    if (!first || !last) write_ties(first, last);
-    if (first) write_lyric(pitch.note_number);
-    out_.append(kNoteClose);
+    int accidental = first ? shown_accidental(pitch, alteration) : 0;
+    out_.append(
+        kHeads
+            .by_index[head_index(pitch.note_number, alteration, pitch.octave)],
+        kDurations.by_piece[piece][!first][!last], kAccidentals[accidental],
+        kTails.by_ties[!first][!last][first ? pitch.note_number : kNoNote]);
   }
 
-  void write_pitch(const SpelledPitch& pitch, int alteration) {
-    out_.append(kStepOpen);
-    out_.append(kLetters[pitch.note_number]);
-    if (alteration != 0) {
-      out_.append(kAlterOpen);
-      out_.append_number(alteration);
-      out_.append(kOctaveAfterAlter);
-    } else {
-      out_.append(kOctaveAfterStep);
-    }
-    out_.append_number(pitch.octave);
-    out_.append(kPitchClose);
-  }
-
-  void write_duration(int piece) {
-    out_.append(kDurationOpen);
-    out_.append_number(piece);
-    out_.append(kDurationClose);
-  }
-
-  void write_accidental(const SpelledPitch& pitch, int alteration) {
-    int& held = held_.by_note[pitch.note_number][pitch.octave];
-    if (held == alteration) return;
-    held = alteration;
-    out_.append(kAccidentals[alteration + kAlterationSlot]);
-  }
-
-  void write_ties(bool first, bool last) {
-    out_.append(kNotationsOpen);
-    if (!first) out_.append(kTiedStop);
-    if (!last) out_.append(kTiedStart);
-    out_.append(kNotationsClose);
-  }
-
-  void write_lyric(int note_number) {
-    out_.append(kLyricOpen);
-    out_.append_bank_text(kNoteNames[note_number]);
-    out_.append(kLyricClose);
+  // The accidental that the note shows, as its place in kAccidentals: 0
+  // where the alteration that holds in the bar is already its own.
+  int shown_accidental(const SpelledPitch& pitch, int alteration) {
+    std::int8_t& held = held_.by_note[pitch.note_number][pitch.octave];
+    if (held == alteration) return 0;
+    held = static_cast<std::int8_t>(alteration);
+    return alteration + kAlterationSlot;
   }
 
   const Alterations& key_;

@@ -7,9 +7,12 @@
 #ifndef TONBREL_MUSICXML_SCORE_TEXT_H_
 #define TONBREL_MUSICXML_SCORE_TEXT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+
+#include "util/room_text.h"
 
 namespace tonbrel {
 
@@ -18,14 +21,16 @@ inline constexpr std::size_t kLargestEscapedByteSize = 6;
 
 class ScoreText {
  public:
-  static constexpr std::size_t kCapacity = 448 * 1024;
+  static constexpr std::size_t kCapacity = 480 * 1024;
 
   ScoreText() = default;
   ScoreText(const ScoreText&) = delete;
   ScoreText& operator=(const ScoreText&) = delete;
 
   void clear() { size_ = 0; }
-  std::string_view bytes() const { return {bytes_, size_}; }
+  std::string_view bytes() const {
+    return {bytes_, std::min(size_, kCapacity)};
+  }
 
   // What does not fit is dropped; the writers prove that all fits.
   void append(std::string_view text) {
@@ -34,14 +39,27 @@ class ScoreText {
     std::memcpy(bytes_ + size_, text.data(), size);
     size_ += size;
   }
+  // The texts one after the other. Each whole room is copied into the free
+  // room behind the text, and only the texts' own bytes count.
+  template <std::size_t... Rooms>
+  void append(const RoomText<Rooms>&... texts) {
+    static_assert((Rooms + ...) <= kLargestRooms);
+    if (size_ > kCapacity) return;
+    char* at = bytes_ + size_;
+    ((std::memcpy(at, texts.bytes, Rooms), at += texts.size), ...);
+    size_ = std::min(static_cast<std::size_t>(at - bytes_), kCapacity + 1);
+  }
   // In decimal, a minus sign before a negative number.
   void append_number(int number);
   // `text`, code page 932, as escaped UTF-8.
   void append_bank_text(std::string_view text);
 
  private:
-  std::size_t size_ = 0;
-  char bytes_[kCapacity];
+  // The most room that one append of texts copies.
+  static constexpr std::size_t kLargestRooms = 1024;
+
+  std::size_t size_ = 0;  // above kCapacity only when too much was written
+  char bytes_[kCapacity + kLargestRooms];
 };
 
 // The most bytes that append_number writes.

@@ -13,28 +13,18 @@
 #include <string_view>
 
 #include "util/output_writer.h"
+#include "util/room_text.h"
 
 namespace tonbrel {
 
 template <std::size_t Room>
-struct alignas(16) CrLfText {
-  static_assert(Room <= 0xFF);
-  char bytes[Room] = {};
-  std::uint8_t size = 0;
-};
+using CrLfText = RoomText<Room>;
 
 // The pieces one after the other, each LF as CR LF.
 template <std::size_t Room>
 consteval CrLfText<Room> crlf_text(
     std::initializer_list<std::string_view> pieces) {
-  CrLfText<Room> text;
-  for (std::string_view piece : pieces) {
-    for (char byte : piece) {
-      if (byte == '\n') text.bytes[text.size++] = '\r';
-      text.bytes[text.size++] = byte;
-    }
-  }
-  return text;
+  return room_text<Room>(pieces, "\r\n");
 }
 
 // Writes the `count` texts that `texts` points to, in order; the compiler

@@ -55,7 +55,8 @@ void read_track(std::string_view track, int part,
 
 // The text between `<name>` and `</name>` in `element`, or empty.
 std::string_view child_text(std::string_view element, std::string_view name) {
-  std::string open = "<" + std::string(name) + ">";
+  std::string open(1, '<');
+  open.append(name).push_back('>');
   std::size_t start = element.find(open);
   if (start == std::string_view::npos) return {};
   start += open.size();
@@ -106,7 +107,8 @@ std::vector<SoundingNote> notes_of_midi_file(std::string_view bytes) {
 std::vector<SoundingNote> notes_of_musicxml(std::string_view document) {
   std::vector<SoundingNote> notes;
   for (int part = 0; part < 3; ++part) {
-    std::string open = "<part id=\"P" + std::to_string(part + 1) + "\">";
+    std::string open("<part id=\"P");
+    open.append(std::to_string(part + 1)).append("\">");
     std::size_t start = document.find(open);
     if (start == std::string_view::npos) continue;
     read_part(document.substr(start, document.find("</part>", start) - start),
