@@ -5,7 +5,7 @@
 # usage: tests/package_test.sh DEB ZIP REFERENCE_BUILD_DIR
 #   DEB: tonbrel_VERSION_amd64.deb; ZIP: tonbrel-VERSION-win64.zip (run
 #   under wine, which needs WINEPREFIX set up); REFERENCE_BUILD_DIR: a Linux
-#   build with tonbrel and tonbrel-midi.
+#   build with tonbrel, tonbrel-midi and tonbrel-musicxml.
 set -euo pipefail
 deb=$1 zip=$2 reference=$3
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,11 +48,13 @@ check "lintian finds no error but the maintainer's address" \
   test -z "$(lintian_errors)"
 root=$scratch/root
 dpkg -x "$deb" "$root"
-for file in usr/bin/tonbrel usr/bin/tonbrel-midi usr/share/doc/tonbrel/copyright \
+for file in usr/bin/tonbrel usr/bin/tonbrel-midi usr/bin/tonbrel-musicxml \
+  usr/share/doc/tonbrel/copyright \
   usr/share/tonbrel/examples/demo.bank; do
   check "it installs /$file" test -s "$root/$file"
 done
-for file in man/man1/tonbrel.1 man/man1/tonbrel-midi.1 doc/tonbrel/changelog; do
+for file in man/man1/tonbrel.1 man/man1/tonbrel-midi.1 man/man1/tonbrel-musicxml.1 \
+  doc/tonbrel/changelog; do
   check "it installs /usr/share/$file compressed" \
     gzip -t "$root/usr/share/$file.gz"
 done
@@ -64,13 +66,15 @@ check "the installed tonbrel writes the sheet of song 1" \
   same_output "$root/usr/bin/tonbrel" "$reference/tonbrel" 1 "$bank"
 check "the installed tonbrel-midi writes song 1" \
   same_output "$root/usr/bin/tonbrel-midi" "$reference/tonbrel-midi" 1 "$bank"
+check "the installed tonbrel-musicxml writes song 1" \
+  same_output "$root/usr/bin/tonbrel-musicxml" "$reference/tonbrel-musicxml" 1 "$bank"
 
 echo "== $zip"
 unpacked=$scratch/zip
 mkdir "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 folder=$unpacked/tonbrel-$version-win64
-expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel.exe\ntonbrel.txt'
+expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel-musicxml.exe\ntonbrel-musicxml.txt\ntonbrel.exe\ntonbrel.txt'
 check "the zip holds the programs, the README, the license, the manuals and the demo" \
   test "$(ls "$folder")" = "$expected_entries"
 check "the zip's README is the one for Windows" \
@@ -80,12 +84,15 @@ check "the zip's demo bank is the source tree's" \
 check "the manual is plain text" grep -q "EXIT STATUS" "$folder/tonbrel.txt"
 wine_tonbrel() { wine "$folder/tonbrel.exe" "$@"; }
 wine_tonbrel_midi() { wine "$folder/tonbrel-midi.exe" "$@"; }
+wine_tonbrel_musicxml() { wine "$folder/tonbrel-musicxml.exe" "$@"; }
 check "the unpacked tonbrel.exe lists the demo bank" \
   same_output wine_tonbrel "$reference/tonbrel" -l "$bank"
 check "the unpacked tonbrel.exe writes the sheet of song 1" \
   same_output wine_tonbrel "$reference/tonbrel" 1 "$bank"
 check "the unpacked tonbrel-midi.exe writes song 1" \
   same_output wine_tonbrel_midi "$reference/tonbrel-midi" 1 "$bank"
+check "the unpacked tonbrel-musicxml.exe writes song 1" \
+  same_output wine_tonbrel_musicxml "$reference/tonbrel-musicxml" 1 "$bank"
 
 echo "$passes passed, $failures failed"
 ((failures == 0))
