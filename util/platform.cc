@@ -73,7 +73,8 @@ bool is_terminal(int file) { return isatty(file) != 0; }
 
 #endif
 
-long read_fully(int file, void* bytes, std::size_t size) {
+long read_fully_with(ReadFunction read_some, int file, void* bytes,
+                     std::size_t size) {
   char* next = static_cast<char*>(bytes);
   std::size_t done = 0;
   while (done < size) {
@@ -86,7 +87,8 @@ long read_fully(int file, void* bytes, std::size_t size) {
   return static_cast<long>(done);
 }
 
-int write_fully(int file, const char* bytes, std::size_t size) {
+int write_fully_with(WriteFunction write_some, int file, const char* bytes,
+                     std::size_t size) {
   while (size > 0) {
     long count = write_some(file, bytes, size);
     if (count < 0 && errno == EINTR) continue;
@@ -96,6 +98,14 @@ int write_fully(int file, const char* bytes, std::size_t size) {
     size -= static_cast<std::size_t>(count);
   }
   return 0;
+}
+
+long read_fully(int file, void* bytes, std::size_t size) {
+  return read_fully_with(read_some, file, bytes, size);
+}
+
+int write_fully(int file, const char* bytes, std::size_t size) {
+  return write_fully_with(write_some, file, bytes, size);
 }
 
 }  // namespace tonbrel

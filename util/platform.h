@@ -36,6 +36,20 @@ using CloseFunction = int (*)(int file);
 // Writes all `size` bytes. Returns 0, or the errno value of the failure.
 int write_fully(int file, const char* bytes, std::size_t size);
 
+// One call of the system's read or write: the count moved, which may be
+// short, or -1 with errno set.
+using ReadFunction = long (*)(int file, char* bytes, std::size_t size);
+using WriteFunction = long (*)(int file, const char* bytes, std::size_t size);
+
+// read_fully and write_fully over the calls given, so that a test can hand
+// them calls that move a few bytes at a time, are interrupted (EINTR, which
+// is retried) or fail. A write that moves nothing of a non-empty rest
+// fails with EIO.
+long read_fully_with(ReadFunction read_some, int file, void* bytes,
+                     std::size_t size);
+int write_fully_with(WriteFunction write_some, int file, const char* bytes,
+                     std::size_t size);
+
 bool is_terminal(int file);
 
 }  // namespace tonbrel
