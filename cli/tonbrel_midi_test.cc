@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -105,7 +107,11 @@ TEST_F(RunTonbrelMidiTest, EverySlotOfAHostileBankGivesAWellFormedFile) {
       EXPECT_EQ(run.err, "");
       const auto* bytes =
           reinterpret_cast<const unsigned char*>(run.file.bytes.data());
-      EXPECT_STREQ(smf_problem(bytes, run.file.bytes.size()), "");
+      const unsigned char* count =
+          hostile.bank.image().data() + 32 + k * 1684 + 132;
+      int steps = std::clamp<int>(
+          static_cast<std::int16_t>(count[0] | count[1] << 8), 0, 256);
+      EXPECT_STREQ(smf_song_problem(bytes, run.file.bytes.size(), steps), "");
     }
   }
 }

@@ -1,20 +1,21 @@
-// Fuzzes a whole run of tonbrel through run_tonbrel: an argument list whose
-// count and bytes the input chooses, a bank file in a temporary folder
-// (or a missing path, the folder itself, or a path through the file), and
-// output sinks that fail at a byte the input chooses. Every run is checked
-// against what must always hold.
-//
-// Input: a byte for the argument count (0 to 4 after the program's name); a
-// byte for the kind of bank path; two bytes (little-endian, times 4) for the
-// byte at which standard output fails, 0xFFFF for never; a byte whose low
-// bit makes standard error fail at the byte given by the rest; then, for
-// each argument but the bank path, a length byte (0 to 15) and the bytes;
-// then the bank file.
+// Fuzzes a whole run of tonbrel through run_tonbrel, with the input of
+// fuzz_input.h. Standard output fails at 4 times the byte that the input
+// chooses; the flags' bit 0 makes standard error fail at the byte of bits
+// 2 to 7, and bit 1 makes the close of the bank fail. Every run is checked
+// against what it must give, worked out here from the arguments, the path
+// and the bank's bytes: the message its cause calls for, the exact list,
+// the sheet of the chosen song with its name escaped, the status, and the
+// descriptors it leaves open.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "cli/tonbrel.h"
@@ -24,23 +25,26 @@
 namespace {
 
 using tonbrel::check;
+using tonbrel::ExitStatus;
 
 constexpr std::size_t kFailStep = 4;
 constexpr std::size_t kCaptureRoom = 1 << 20;
 constexpr int kFailErrno = ENOSPC;
+constexpr int kSongCount = 20;
+constexpr std::size_t kFirstRecord = 32;
+constexpr std::size_t kRecordSize = 1684;
+constexpr std::size_t kNameOffset = 4;
+constexpr std::size_t kNameEnd = 100;
+constexpr std::size_t kStepCountOffset = 132;
+constexpr std::string_view kUsage =
+    "usage: tonbrel [song_No|-l] melbank_file\r\n";
+constexpr std::string_view kRange = "tonbrel: song number is 0 to 19\r\n";
+constexpr std::string_view kWriteError =
+    "tonbrel: write error: No space left on device\r\n";
+constexpr std::string_view kNameLabel = "<h3>\x8B\xC8\x96\xBC: ";
 constexpr std::string_view kFooterLine =
     "<div align=right>tonbrel Version " TONBREL_VERSION
     "<br>Score sheet of a song bank file</div>\r\n";
-
-// Every message that a run may write, but the write error's.
-constexpr std::string_view kMessages[] = {
-    "",
-    "usage: tonbrel [song_No|-l] melbank_file\r\n",
-    "tonbrel: song number is 0 to 19\r\n",
-    "tonbrel: No such file or directory\r\n",
-    "tonbrel: Not a directory\r\n",
-    "tonbrel: invalid data structure\r\n",
-};
 
 struct Capture {
   char bytes[kCaptureRoom];
@@ -66,45 +70,151 @@ struct Capture {
 Capture out_capture;
 Capture err_capture;
 
-bool is_known_message(std::string_view err) {
-  for (std::string_view message : kMessages) {
-    if (err == message) return true;
-  }
-  return false;
+int failing_close(int file) {
+  close(file);
+  errno = EIO;
+  return -1;
 }
 
-bool every_line_feed_follows_a_cr(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+// What the arguments ask for.
+struct Expected {
+  std::string message;  // empty for a run that writes its output
+  bool list = false;
+  int song = 0;
+};
+
+Expected expected_run(const tonbrel::FuzzRun& run) {
+  Expected expected;
+  if (run.argc != 3) {
+    expected.message = kUsage;
+    return expected;
   }
-  return true;
+  std::string_view first = run.argv[1];
+  if (first == "-l") {
+    expected.list = true;
+  } else if (!first.empty() && first[0] >= '0' && first[0] <= '9') {
+    long number = 0;
+    for (char c : first) {
+      if (c < '0' || c > '9') break;
+      number = number * 10 + (c - '0');
+      if (number >= kSongCount) break;
+    }
+    if (number >= kSongCount) {
+      expected.message = kRange;
+      return expected;
+    }
+    expected.song = static_cast<int>(number);
+  } else {
+    expected.song = 1;
+  }
+  std::string_view load = tonbrel::load_message(run);
+  if (!load.empty())
+    expected.message = "tonbrel: " + std::string(load) + "\r\n";
+  return expected;
 }
 
-void check_run(tonbrel::ExitStatus status, bool sheet_mode) {
+std::string_view name_of(std::string_view bank, int song) {
+  std::string_view record = bank.substr(kFirstRecord + song * kRecordSize);
+  std::string_view name = record.substr(kNameOffset, kNameEnd - kNameOffset);
+  return name.substr(0, name.find('\0'));
+}
+
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string expected_list(std::string_view bank) {
+  std::string list;
+  for (int k = 0; k < kSongCount; ++k) {
+    std::string_view record = bank.substr(kFirstRecord + k * kRecordSize);
+    auto count = static_cast<std::int16_t>(
+        static_cast<unsigned char>(record[kStepCountOffset]) |
+        static_cast<unsigned char>(record[kStepCountOffset + 1]) << 8);
+    std::string name(name_of(bank, k));
+    char line[256];
+    std::snprintf(line, sizeof(line), "%2d. %-30s %3d steps\n", k, name.c_str(),
+                  count);
+    list += line;
+  }
+  return with_crlf(list);
+}
+
+std::string expected_name_line(std::string_view name) {
+  std::string line(kNameLabel);
+  if (name.size() < 30) line.append(30 - name.size(), ' ');
+  for (char c : name) {
+    switch (c) {
+      case '&':
+        line += "&amp;";
+        break;
+      case '<':
+        line += "&lt;";
+        break;
+      case '>':
+        line += "&gt;";
+        break;
+      case '"':
+        line += "&quot;";
+        break;
+      case '\'':
+        line += "&#39;";
+        break;
+      default:
+        line += c;
+    }
+  }
+  return with_crlf(line + "</h3>\n");
+}
+
+void check_output(const Expected& expected, const tonbrel::FuzzRun& run,
+                  ExitStatus status, bool close_fails) {
   std::string_view out = out_capture.text();
-  std::string_view err = err_capture.text();
-  check(status == tonbrel::ExitStatus::Success ||
-            status == tonbrel::ExitStatus::Failure ||
-            status == tonbrel::ExitStatus::CloseFailed,
-        "the status is 0, 1 or -1");
-  check(every_line_feed_follows_a_cr(out), "standard output uses CR LF");
-  if (out_capture.failed) {
-    check(status == tonbrel::ExitStatus::Failure, "a failed write fails");
-    check(err_capture.failed ||
-              err == "tonbrel: write error: No space left on device\r\n",
-          "a failed write gives its message");
+  if (!expected.message.empty()) {
+    check(status == ExitStatus::Failure, "a refused run fails");
+    check(out.empty(), "a refused run writes nothing to standard output");
     return;
   }
-  if (err_capture.failed) return;
-  check(is_known_message(err), "every message is the program's own");
-  if (status == tonbrel::ExitStatus::Failure) {
-    check(out.empty(), "a failed run writes nothing to standard output");
-  } else if (sheet_mode) {
-    check(out.substr(0, 4) == "<h3>", "a sheet begins with <h3>");
-    check(out.size() >= kFooterLine.size() &&
-              out.substr(out.size() - kFooterLine.size()) == kFooterLine,
-          "a sheet ends with the footer line");
+  if (expected.list) {
+    check(status == ExitStatus::Success, "a list succeeds");
+    check(out == expected_list(run.bank),
+          "the list is the bank's twenty songs");
+    return;
   }
+  check(status == (close_fails ? ExitStatus::CloseFailed : ExitStatus::Success),
+        "a sheet succeeds, or gives -1 when the close fails");
+  check(out.starts_with(expected_name_line(name_of(run.bank, expected.song))),
+        "a sheet begins with its song's name line, escaped");
+  check(out.ends_with(kFooterLine), "a sheet ends with the footer line");
+}
+
+void check_messages(const Expected& expected) {
+  std::string_view err = err_capture.text();
+  std::string_view whole =
+      out_capture.failed ? kWriteError : std::string_view(expected.message);
+  if (err_capture.failed) {
+    check(whole.starts_with(err),
+          "a failed standard error holds the message's start");
+  } else {
+    check(err == whole, "the message is the one its cause calls for");
+  }
+}
+
+// A list leaves the bank open to the end of the process; no other run
+// leaves a descriptor open.
+void check_descriptors(int lowest_before, const Expected& expected,
+                       ExitStatus status) {
+  (void)status;
+  if (expected.list && expected.message.empty()) {
+    check(fcntl(lowest_before, F_GETFD) != -1, "a list leaves the bank open");
+    close(lowest_before);
+  }
+  check(tonbrel::lowest_free_descriptor() == lowest_before,
+        "a run leaves no other descriptor open");
 }
 
 }  // namespace
@@ -124,14 +234,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   out_capture.fail_at = run.output_fails_at == tonbrel::kOutputNeverFails
                             ? kCaptureRoom
                             : run.output_fails_at * kFailStep;
-  // The flags' low bit makes standard error fail at the byte of the rest.
-  err_capture.fail_at = run.flags & 1 ? run.flags >> 1 : kCaptureRoom;
+  err_capture.fail_at = run.flags & 1 ? run.flags >> 2 : kCaptureRoom;
+  bool close_fails = run.flags & 2;
+  Expected expected = expected_run(run);
+  int lowest_before = tonbrel::lowest_free_descriptor();
 
   tonbrel::OutputWriter out(Capture::take, &out_capture);
   tonbrel::OutputWriter err(Capture::take, &err_capture);
-  tonbrel::ExitStatus status =
-      tonbrel::run_tonbrel(run.argc, run.argv, out, err, tonbrel::close_file);
-  bool sheet_mode = run.argc >= 2 && std::string_view(run.argv[1]) != "-l";
-  check_run(status, sheet_mode);
+  ExitStatus status =
+      tonbrel::run_tonbrel(run.argc, run.argv, out, err,
+                           close_fails ? failing_close : tonbrel::close_file);
+  check_descriptors(lowest_before, expected, status);
+  if (out_capture.failed) {
+    check(status == ExitStatus::Failure, "a failed write fails");
+  } else {
+    check_output(expected, run, status, close_fails);
+  }
+  check_messages(expected);
   return 0;
 }

@@ -1,14 +1,19 @@
 // Fuzzes a whole run of tonbrel-midi through run_tonbrel_midi, with the
 // input of fuzz_input.h: any output failure but "never" makes the file's
-// sink fail, and the low bit of the flags makes standard output a
-// terminal. Every file that a run writes must parse as a Standard MIDI
-// File of four tracks, each closed by its end of track.
+// sink fail; the flags' bit 0 makes standard output a terminal, bit 1 makes
+// the close of the bank fail, and bit 2 makes standard error fail at the
+// byte of bits 3 to 7. Every run gives the message that its cause calls
+// for, a failed run never calls the file's sink, and every file is read
+// back by a reader that checks what a bank can get wrong.
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "cli/tonbrel_midi.h"
@@ -19,8 +24,22 @@
 namespace {
 
 using tonbrel::check;
+using tonbrel::ExitStatus;
 
 constexpr std::size_t kCaptureRoom = 1 << 16;
+constexpr int kSongCount = 20;
+constexpr std::size_t kFirstRecord = 32;
+constexpr std::size_t kRecordSize = 1684;
+constexpr std::size_t kStepCountOffset = 132;
+constexpr int kStepsPerPart = 256;
+constexpr std::string_view kUsage =
+    "usage: tonbrel-midi song_No melbank_file\r\n";
+constexpr std::string_view kRange = "tonbrel-midi: song number is 0 to 19\r\n";
+constexpr std::string_view kTerminal =
+    "tonbrel-midi: standard output is a terminal; redirect it to a file\r\n";
+constexpr std::string_view kWriteError =
+    "tonbrel-midi: write error: No space left on device\r\n";
+
 struct Capture {
   unsigned char bytes[kCaptureRoom];
   std::size_t size = 0;
@@ -31,7 +50,7 @@ struct Capture {
     auto* self = static_cast<Capture*>(context);
     ++self->calls;
     if (self->fails) return ENOSPC;
-    if (size > kCaptureRoom) std::abort();
+    check(size <= kCaptureRoom, "a file fits the capture");
     std::memcpy(self->bytes, bytes, size);
     self->size = size;
     return 0;
@@ -39,14 +58,49 @@ struct Capture {
 };
 
 Capture file_capture;
-char err_bytes[1 << 12];
-std::size_t err_size = 0;
+std::string err_text;
+std::size_t err_fails_at = 0;
+bool err_failed = false;
 
 int take_err(void*, const char* bytes, std::size_t size) {
-  if (err_size + size > sizeof(err_bytes)) std::abort();
-  std::memcpy(err_bytes + err_size, bytes, size);
-  err_size += size;
-  return 0;
+  std::size_t room = err_fails_at - std::min(err_fails_at, err_text.size());
+  err_failed = err_failed || size > room;
+  err_text.append(bytes, std::min(size, room));
+  return err_failed ? ENOSPC : 0;
+}
+
+int failing_close(int file) {
+  close(file);
+  errno = EIO;
+  return -1;
+}
+
+// The message that the run's cause calls for, empty for a file, and the
+// song it writes.
+std::string expected_message(const tonbrel::FuzzRun& run, bool is_terminal,
+                             int& song) {
+  if (run.argc != 3) return std::string(kUsage);
+  std::string_view first = run.argv[1];
+  if (first.empty() ||
+      first.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::string(kUsage);
+  }
+  long number = 0;
+  for (char c : first) number = std::min<long>(number * 10 + (c - '0'), 99);
+  if (number >= kSongCount) return std::string(kRange);
+  if (is_terminal) return std::string(kTerminal);
+  song = static_cast<int>(number);
+  std::string_view load = tonbrel::load_message(run);
+  return load.empty() ? "" : "tonbrel-midi: " + std::string(load) + "\r\n";
+}
+
+int steps_of(std::string_view bank, int song) {
+  const char* count =
+      bank.data() + kFirstRecord + song * kRecordSize + kStepCountOffset;
+  auto stored =
+      static_cast<std::int16_t>(static_cast<unsigned char>(count[0]) |
+                                static_cast<unsigned char>(count[1]) << 8);
+  return std::clamp<int>(stored, 0, kStepsPerPart);
 }
 
 }  // namespace
@@ -64,27 +118,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   file_capture.size = 0;
   file_capture.calls = 0;
   file_capture.fails = run.output_fails_at != tonbrel::kOutputNeverFails;
-  err_size = 0;
   bool is_terminal = run.flags & 1;
+  bool close_fails = run.flags & 2;
+  err_text.clear();
+  err_failed = false;
+  err_fails_at = run.flags & 4 ? run.flags >> 3 : std::string::npos;
+  int song = 0;
+  std::string expected = expected_message(run, is_terminal, song);
+  int lowest_before = tonbrel::lowest_free_descriptor();
 
   tonbrel::OutputWriter err(take_err, nullptr);
   tonbrel::FileOutput out = {Capture::take, &file_capture, is_terminal};
-  tonbrel::ExitStatus status = tonbrel::run_tonbrel_midi(
-      run.argc, run.argv, out, err, tonbrel::close_file);
-  std::string_view message(err_bytes, err_size);
-  check(message.empty() || message.substr(message.size() - 2) == "\r\n",
-        "every message ends with CR LF");
-  if (status == tonbrel::ExitStatus::Failure) {
-    check(!message.empty(), "a failure says why");
-    check(file_capture.calls <= 1 && file_capture.size == 0,
-          "a failed run writes no file");
+  ExitStatus status = tonbrel::run_tonbrel_midi(
+      run.argc, run.argv, out, err,
+      close_fails ? failing_close : tonbrel::close_file);
+  check(tonbrel::lowest_free_descriptor() == lowest_before,
+        "a run leaves no descriptor open");
+  bool refused = !expected.empty();
+  if (!refused && file_capture.fails) expected = kWriteError;
+  if (err_failed) {
+    check(std::string_view(expected).starts_with(err_text),
+          "a failed standard error holds the message's start");
+  } else {
+    check(err_text == expected, "the message is the one its cause calls for");
+  }
+  if (refused) {
+    check(status == ExitStatus::Failure, "a refused run fails");
+    check(file_capture.calls == 0, "a refused run never calls the sink");
     return 0;
   }
-  check(file_capture.calls == 1 && !file_capture.fails,
-        "a file is handed over once");
-  check(message.empty(), "a written file needs no message");
-  const char* problem =
-      tonbrel::smf_problem(file_capture.bytes, file_capture.size);
+  check(file_capture.calls == 1, "a file is handed over once");
+  if (file_capture.fails) {
+    check(status == ExitStatus::Failure, "a failed write fails");
+    return 0;
+  }
+  check(status == (close_fails ? ExitStatus::CloseFailed : ExitStatus::Success),
+        "a file is written, with -1 when the close fails");
+  const char* problem = tonbrel::smf_song_problem(
+      file_capture.bytes, file_capture.size, steps_of(run.bank, song));
   check(*problem == '\0', problem);
   return 0;
 }

@@ -1,12 +1,16 @@
 // Fuzzes a whole run of tonbrel-musicxml through run_tonbrel_musicxml, with
 // the input of fuzz_input.h: any output failure but "never" makes the
-// file's sink fail, and the low bit of the flags makes standard output a
-// terminal, which the program writes to all the same. Every score that a
-// run writes must be well-formed XML (expat), hold no CR byte, and sound
-// the notes of the MIDI file of the same song.
+// file's sink fail; the flags' bit 0 makes standard output a terminal,
+// which the program writes to all the same, and bit 1 makes the close of
+// the bank fail. Every run gives the message that its cause calls for and
+// leaves no descriptor open; every score that a run writes must be
+// well-formed XML (expat), hold no CR byte, and sound the notes of the
+// MIDI file of the same song.
 
 #include <expat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/bank_format.h"
 #include "cli/song_number.h"
 #include "cli/tonbrel_musicxml.h"
 #include "fuzz/fuzz_input.h"
@@ -57,6 +62,34 @@ bool is_well_formed(const std::string& document) {
   return parsed;
 }
 
+int failing_close(int file) {
+  close(file);
+  errno = EIO;
+  return -1;
+}
+
+constexpr std::string_view kWriteError =
+    "tonbrel-musicxml: write error: No space left on device\r\n";
+
+// The message that the run's cause calls for, empty for a score.
+std::string expected_message(const tonbrel::FuzzRun& run) {
+  constexpr std::string_view kUsage =
+      "usage: tonbrel-musicxml song_No melbank_file\r\n";
+  if (run.argc != 3) return std::string(kUsage);
+  std::string_view first = run.argv[1];
+  if (first.empty() ||
+      first.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::string(kUsage);
+  }
+  long number = 0;
+  for (char c : first) number = std::min<long>(number * 10 + (c - '0'), 99);
+  if (number >= tonbrel::kSongCount) {
+    return "tonbrel-musicxml: song number is 0 to 19\r\n";
+  }
+  std::string_view load = tonbrel::load_message(run);
+  return load.empty() ? "" : "tonbrel-musicxml: " + std::string(load) + "\r\n";
+}
+
 // The notes of the MIDI file of the song that the run wrote.
 std::vector<tonbrel::SoundingNote> midi_notes(const tonbrel::FuzzRun& run) {
   static tonbrel::SongBank bank;
@@ -87,26 +120,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   file_capture = Capture();
   file_capture.fails = run.output_fails_at != tonbrel::kOutputNeverFails;
   err_text.clear();
+  bool close_fails = run.flags & 2;
+  std::string expected = expected_message(run);
+  bool refused = !expected.empty();
+  if (!refused && file_capture.fails) expected = kWriteError;
+  int lowest_before = tonbrel::lowest_free_descriptor();
 
   tonbrel::OutputWriter err(take_err, nullptr);
   tonbrel::FileOutput out = {Capture::take, &file_capture,
                              (run.flags & 1) != 0};
   tonbrel::ExitStatus status = tonbrel::run_tonbrel_musicxml(
-      run.argc, run.argv, out, err, tonbrel::close_file);
-  check(err_text.empty() || err_text.ends_with("\r\n"),
-        "every message ends with CR LF");
-  check(err_text.empty() || err_text.starts_with("tonbrel-musicxml: ") ||
-            err_text.starts_with("usage: tonbrel-musicxml "),
-        "every message names the program");
-  if (status == tonbrel::ExitStatus::Failure) {
-    check(!err_text.empty(), "a failure says why");
-    check(file_capture.bytes.empty(), "a failed run writes no score");
+      run.argc, run.argv, out, err,
+      close_fails ? failing_close : tonbrel::close_file);
+  check(tonbrel::lowest_free_descriptor() == lowest_before,
+        "a run leaves no descriptor open");
+  check(err_text == expected, "the message is the one its cause calls for");
+  if (refused) {
+    check(status == tonbrel::ExitStatus::Failure, "a refused run fails");
+    check(file_capture.calls == 0, "a refused run never calls the sink");
     return 0;
   }
-  check(status == tonbrel::ExitStatus::Success, "the close of a file holds");
-  check(file_capture.calls == 1 && !file_capture.fails,
-        "a score is handed over once");
-  check(err_text.empty(), "a written score needs no message");
+  check(file_capture.calls == 1, "a score is handed over once");
+  if (file_capture.fails) {
+    check(status == tonbrel::ExitStatus::Failure, "a failed write fails");
+    return 0;
+  }
+  check(status == (close_fails ? tonbrel::ExitStatus::CloseFailed
+                               : tonbrel::ExitStatus::Success),
+        "a score is written, with -1 when the close fails");
   check(is_well_formed(file_capture.bytes), "the score is well-formed XML");
   check(file_capture.bytes.find('\r') == std::string::npos,
         "the score holds no CR");

@@ -30,9 +30,11 @@ consteval RoomText<Room> room_text(
   RoomText<Room> text;
   for (std::string_view piece : pieces) {
     for (char byte : piece) {
-      std::string_view bytes =
-          byte == '\n' ? line_end : std::string_view(&byte, 1);
-      for (char b : bytes) text.bytes[text.size++] = b;
+      if (byte != '\n') {
+        text.bytes[text.size++] = byte;
+        continue;
+      }
+      for (char end : line_end) text.bytes[text.size++] = end;
     }
   }
   return text;

@@ -45,5 +45,50 @@ TEST(SmfProblemTest, FindsWhatIsWrongWithAFile) {
   }
 }
 
+// A song of one step: the conductor's tempo, then a track with the given
+// events and its end `end` ticks after them, then two empty tracks.
+std::string song_file(const std::string& tempo, const std::string& events,
+                      const std::string& end = "\x83\x60") {
+  auto track = [](const std::string& body) {
+    std::string size(4, '\0');
+    size[3] = static_cast<char>(body.size());
+    return "MTrk" + size + body;
+  };
+  const std::string kEnd("\xFF\x2F\0", 3);
+  const std::string kAfterOneStep = "\x83\x60" + kEnd;
+  std::string conductor = std::string("\0\xFF\x51\x03", 4) + tempo;
+  return kHeader + track(conductor + kAfterOneStep) +
+         track(events + end + kEnd) + track(kAfterOneStep) +
+         track(kAfterOneStep);
+}
+
+TEST(SmfSongProblemTest, FindsWhatABankCanGetWrong) {
+  const std::string k120 = std::string("\x07\xA1\x20", 3);  // 500000
+  const std::string on = std::string("\0\x90\x3C\x64", 4);
+  const std::string off_later = std::string("\x83\x60\x80\x3C\x40", 5);
+  const std::string off_now = std::string("\0\x80\x3C\x40", 4);
+  struct {
+    std::string file;
+    std::string problem;
+  } cases[] = {
+      {song_file(k120, on + off_later, std::string(1, '\0')), ""},
+      {song_file(k120, "", "\x83\x60"), ""},
+      {song_file(std::string("\x07\xA1\x21", 3), "", "\x83\x60"),
+       "the tempo table's tempo, or 120 BPM"},
+      {song_file(k120, on, "\x83\x60"), "every note-on has its note-off"},
+      {song_file(k120, on + on + off_later, std::string(1, '\0')),
+       "no note-on on a key that sounds"},
+      {song_file(k120, off_now, "\x83\x60"), "a note-off on a key that sounds"},
+      {song_file(k120, "", "\x83\x61"), "each track ends at steps x 480"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        smf_song_problem(reinterpret_cast<const unsigned char*>(c.file.data()),
+                         c.file.size(), 1),
+        c.problem)
+        << c.problem;
+  }
+}
+
 }  // namespace
 }  // namespace tonbrel
