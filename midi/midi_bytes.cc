@@ -7,6 +7,8 @@ constexpr int kBitsPerByte = 8;
 constexpr int kBitsPerLengthByte = 7;
 constexpr std::uint8_t kMoreLengthBytes = 0x80;
 constexpr std::uint32_t kLengthByteMask = 0x7F;
+// The shift of the first of four bytes, the most that a number takes.
+constexpr int kLargestLengthShift = 3 * kBitsPerLengthByte;
 constexpr std::size_t kLengthSize = 4;
 }  // namespace
 
@@ -26,11 +28,8 @@ void MidiBytes::put_u32(std::uint32_t value) {
 }
 
 void MidiBytes::put_variable_length(std::uint32_t value) {
-  int shift = 0;
-  while (shift + kBitsPerLengthByte < 32 &&
-         (value >> (shift + kBitsPerLengthByte)) != 0) {
-    shift += kBitsPerLengthByte;
-  }
+  int shift = kLargestLengthShift;
+  while (shift > 0 && (value >> shift) == 0) shift -= kBitsPerLengthByte;
   for (; shift > 0; shift -= kBitsPerLengthByte) {
     put_byte(static_cast<std::uint8_t>(kMoreLengthBytes |
                                        ((value >> shift) & kLengthByteMask)));

@@ -23,7 +23,9 @@ class MidiBytes {
   void put_u16(unsigned value);
   void put_u32(std::uint32_t value);
   // 7 bits a byte, the highest first, every byte but the last with bit 7.
+  // REQUIRES: value <= kLargestVariableLength.
   void put_variable_length(std::uint32_t value);
+  static constexpr std::uint32_t kLargestVariableLength = (1u << 28) - 1;
 
   // "MTrk" and room for the length, which end_track fills in.
   void begin_track();

@@ -43,6 +43,9 @@ constexpr std::size_t kLargestFileSize =
     kPartCount * (kChunkHeader + 2 * kLongestMeta + 6 +
                   2 * kStepsPerPart * kLongestNoteEvent);
 static_assert(kLargestFileSize <= MidiBytes::kCapacity);
+// No delta or length is longer than the longest song.
+static_assert(static_cast<std::uint32_t>(kStepsPerPart) * kTicksPerBeat <=
+              MidiBytes::kLargestVariableLength);
 
 std::uint32_t ticks_of(int steps) {
   return static_cast<std::uint32_t>(steps) *

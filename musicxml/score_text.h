@@ -7,7 +7,6 @@
 #ifndef TONBREL_MUSICXML_SCORE_TEXT_H_
 #define TONBREL_MUSICXML_SCORE_TEXT_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -28,26 +27,23 @@ class ScoreText {
   ScoreText& operator=(const ScoreText&) = delete;
 
   void clear() { size_ = 0; }
-  std::string_view bytes() const {
-    return {bytes_, std::min(size_, kCapacity)};
-  }
+  std::string_view bytes() const { return {bytes_, size_}; }
 
-  // What does not fit is dropped; the writers prove that all fits.
+  // REQUIRES: the text fits, as the writers prove with static_assert for
+  // everything that they write.
   void append(std::string_view text) {
-    std::size_t size =
-        text.size() < kCapacity - size_ ? text.size() : kCapacity - size_;
-    std::memcpy(bytes_ + size_, text.data(), size);
-    size_ += size;
+    std::memcpy(bytes_ + size_, text.data(), text.size());
+    size_ += text.size();
   }
   // The texts one after the other. Each whole room is copied into the free
   // room behind the text, and only the texts' own bytes count.
+  // REQUIRES: the texts fit.
   template <std::size_t... Rooms>
   void append(const RoomText<Rooms>&... texts) {
     static_assert((Rooms + ...) <= kLargestRooms);
-    if (size_ > kCapacity) return;
     char* at = bytes_ + size_;
     ((std::memcpy(at, texts.bytes, Rooms), at += texts.size), ...);
-    size_ = std::min(static_cast<std::size_t>(at - bytes_), kCapacity + 1);
+    size_ = static_cast<std::size_t>(at - bytes_);
   }
   // In decimal, a minus sign before a negative number.
   void append_number(int number);
@@ -58,7 +54,7 @@ class ScoreText {
   // The most room that one append of texts copies.
   static constexpr std::size_t kLargestRooms = 1024;
 
-  std::size_t size_ = 0;  // above kCapacity only when too much was written
+  std::size_t size_ = 0;  // at most kCapacity
   char bytes_[kCapacity + kLargestRooms];
 };
 

@@ -46,10 +46,10 @@ void OutputWriter::print(const char* format, ...) {
   char line[kLineRoom + 1];
   std::va_list args;
   va_start(args, format);
-  int size = std::vsnprintf(line, sizeof(line), format, args);
+  // The program's own formats and arguments never make it fail.
+  auto written = static_cast<std::size_t>(
+      std::vsnprintf(line, sizeof(line), format, args));
   va_end(args);
-  if (size < 0) return;
-  std::size_t written = static_cast<std::size_t>(size);
   write(std::string_view(line, written < kLineRoom ? written : kLineRoom));
 }
 

@@ -41,7 +41,8 @@ class OutputWriter {
   void write_blanks(std::size_t count);
 
   // Writes what printf writes for `format` and its arguments, each 0x0A as
-  // CR LF. REQUIRES: the text is at most kLineRoom bytes long.
+  // CR LF. REQUIRES: the text is at most kLineRoom bytes long, and the
+  // format takes the arguments.
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   static constexpr std::size_t kLineRoom = 256;
 
