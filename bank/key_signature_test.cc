@@ -11,14 +11,6 @@
 namespace tonbrel {
 namespace {
 
-KeySignature key_of(std::uint8_t sharp_bits, std::uint8_t flat_bits) {
-  BankBuilder builder;
-  builder.song(4).key_signature(sharp_bits, flat_bits);
-  auto bank = std::make_unique<SongBank>();
-  std::memcpy(bank->image, builder.image().data(), kBankSize);
-  return build_key_signature(SongRecord(*bank, 4));
-}
-
 struct KeyCase {
   std::uint8_t sharp_bits;
   std::uint8_t flat_bits;
@@ -35,7 +27,7 @@ TEST(BuildKeySignatureTest, MapsEachBitToItsNote) {
       {0xFF, 0x00, "12456", ""},
   };
   for (const KeyCase& c : cases) {
-    KeySignature key = key_of(c.sharp_bits, c.flat_bits);
+    KeySignature key = key_signature_of(c.sharp_bits, c.flat_bits);
     std::string sharpened, flattened;
     for (int n = 0; n < kNoteNumberSlots; ++n) {
       if (key.sharp[n]) sharpened += static_cast<char>('0' + n);

@@ -13,14 +13,6 @@
 namespace tonbrel {
 namespace {
 
-KeySignature key_of(std::uint8_t sharp_bits, std::uint8_t flat_bits) {
-  BankBuilder builder;
-  builder.song(4).key_signature(sharp_bits, flat_bits);
-  auto bank = std::make_unique<SongBank>();
-  std::memcpy(bank->image, builder.image().data(), kBankSize);
-  return build_key_signature(SongRecord(*bank, 4));
-}
-
 struct PitchCase {
   std::uint8_t note;
   std::uint8_t sharp_bits;
@@ -50,7 +42,8 @@ class SpellPitchTest : public testing::TestWithParam<PitchCase> {};
 
 TEST_P(SpellPitchTest, NamesTheNoteItsOctaveAndItsAccidental) {
   const PitchCase& c = GetParam();
-  SpelledPitch pitch = spell_pitch(c.note, key_of(c.sharp_bits, c.flat_bits));
+  SpelledPitch pitch =
+      spell_pitch(c.note, key_signature_of(c.sharp_bits, c.flat_bits));
   EXPECT_EQ(std::string(kNoteNames[pitch.note_number]), to_cp932(c.name_utf8));
   EXPECT_EQ(pitch.octave, c.octave);
   EXPECT_EQ(accidental_text(pitch.accidental), c.accidental);

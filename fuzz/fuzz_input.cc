@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@ constexpr std::size_t kBankSize = 33712;
 constexpr std::string_view kSignature("\xC3\xDE\xB0\xC0\xD8\xDD\xB8\x00", 8);
 constexpr std::size_t kTooLongName = 300;
 constexpr std::size_t kPathRoom = 4096;
+constexpr std::size_t kNameTemplateSize = 6;
 
 char folder[kPathRoom];
 char bank_path[kPathRoom];
@@ -87,8 +89,11 @@ void check(bool holds, const char* what) {
 
 void make_fuzz_folder() {
   const char* temporary = std::getenv("TMPDIR");
-  std::snprintf(folder, sizeof(folder), "%s/tonbrel-fuzz-%s",
-                temporary && *temporary ? temporary : "/tmp", "XXXXXX");
+  int prefix = std::snprintf(folder, sizeof(folder), "%s/tonbrel-fuzz-",
+                             temporary && *temporary ? temporary : "/tmp");
+  // mkdtemp puts a new name in place of the last six bytes, each an 'X'.
+  std::memset(folder + prefix, 'X', kNameTemplateSize);
+  folder[prefix + kNameTemplateSize] = '\0';
   check(mkdtemp(folder) != nullptr, "a temporary folder can be made");
   std::atexit(remove_folder);
   std::snprintf(bank_path, kPathRoom, "%s/bank", folder);
@@ -151,6 +156,26 @@ std::string_view load_message(const FuzzRun& run) {
   bool is_bank = run.bank.size() >= kBankSize &&
                  run.bank.substr(0, kSignature.size()) == kSignature;
   return is_bank ? "" : "invalid data structure";
+}
+
+std::string file_program_message(const FuzzRun& run, std::string_view program,
+                                 const char* terminal_message) {
+  constexpr int kSongCount = 20;
+  std::string prefix = std::string(program) + ": ";
+  std::string usage =
+      "usage: " + std::string(program) + " song_No melbank_file\r\n";
+  if (run.argc != 3) return usage;
+  std::string_view first = run.argv[1];
+  if (first.empty() ||
+      first.find_first_not_of("0123456789") != std::string_view::npos) {
+    return usage;
+  }
+  long number = 0;
+  for (char c : first) number = std::min<long>(number * 10 + (c - '0'), 99);
+  if (number >= kSongCount) return prefix + "song number is 0 to 19\r\n";
+  if (terminal_message) return terminal_message;
+  std::string_view load = load_message(run);
+  return load.empty() ? "" : prefix + std::string(load) + "\r\n";
 }
 
 int lowest_free_descriptor() {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tonbrel {
@@ -59,6 +60,14 @@ void check(bool holds, const char* what);
 // path gives, or empty when it gives a bank: the system's text, or
 // "invalid data structure".
 std::string_view load_message(const FuzzRun& run);
+
+// The message that a run of a program that writes one song as a file
+// (tonbrel-midi, tonbrel-musicxml) must give, worked out from its
+// arguments and its path: usage unless the first of two arguments is all
+// digits, the range message above 19, `terminal_message` when it is not
+// null, then the load message; empty for a file.
+std::string file_program_message(const FuzzRun& run, std::string_view program,
+                                 const char* terminal_message);
 
 // The lowest descriptor not open now.
 int lowest_free_descriptor();

@@ -20,6 +20,7 @@
 
 #include "cli/tonbrel.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/support/test_support.h"
 #include "util/output_writer.h"
 
 namespace {
@@ -70,12 +71,6 @@ struct Capture {
 Capture out_capture;
 Capture err_capture;
 
-int failing_close(int file) {
-  close(file);
-  errno = EIO;
-  return -1;
-}
-
 // What the arguments ask for.
 struct Expected {
   std::string message;  // empty for a run that writes its output
@@ -119,15 +114,6 @@ std::string_view name_of(std::string_view bank, int song) {
   return name.substr(0, name.find('\0'));
 }
 
-std::string with_crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 std::string expected_list(std::string_view bank) {
   std::string list;
   for (int k = 0; k < kSongCount; ++k) {
@@ -141,7 +127,7 @@ std::string expected_list(std::string_view bank) {
                   count);
     list += line;
   }
-  return with_crlf(list);
+  return tonbrel::with_crlf(list);
 }
 
 std::string expected_name_line(std::string_view name) {
@@ -168,7 +154,7 @@ std::string expected_name_line(std::string_view name) {
         line += c;
     }
   }
-  return with_crlf(line + "</h3>\n");
+  return tonbrel::with_crlf(line + "</h3>\n");
 }
 
 void check_output(const Expected& expected, const tonbrel::FuzzRun& run,
@@ -241,9 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   tonbrel::OutputWriter out(Capture::take, &out_capture);
   tonbrel::OutputWriter err(Capture::take, &err_capture);
-  ExitStatus status =
-      tonbrel::run_tonbrel(run.argc, run.argv, out, err,
-                           close_fails ? failing_close : tonbrel::close_file);
+  ExitStatus status = tonbrel::run_tonbrel(
+      run.argc, run.argv, out, err,
+      close_fails ? tonbrel::failing_close : tonbrel::close_file);
   check_descriptors(lowest_before, expected, status);
   if (out_capture.failed) {
     check(status == ExitStatus::Failure, "a failed write fails");

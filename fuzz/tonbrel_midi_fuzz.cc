@@ -16,9 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "cli/song_number.h"
 #include "cli/tonbrel_midi.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/smf_reader.h"
+#include "tests/support/test_support.h"
 #include "util/output_writer.h"
 
 namespace {
@@ -27,14 +29,10 @@ using tonbrel::check;
 using tonbrel::ExitStatus;
 
 constexpr std::size_t kCaptureRoom = 1 << 16;
-constexpr int kSongCount = 20;
 constexpr std::size_t kFirstRecord = 32;
 constexpr std::size_t kRecordSize = 1684;
 constexpr std::size_t kStepCountOffset = 132;
 constexpr int kStepsPerPart = 256;
-constexpr std::string_view kUsage =
-    "usage: tonbrel-midi song_No melbank_file\r\n";
-constexpr std::string_view kRange = "tonbrel-midi: song number is 0 to 19\r\n";
 constexpr std::string_view kTerminal =
     "tonbrel-midi: standard output is a terminal; redirect it to a file\r\n";
 constexpr std::string_view kWriteError =
@@ -69,31 +67,6 @@ int take_err(void*, const char* bytes, std::size_t size) {
   return err_failed ? ENOSPC : 0;
 }
 
-int failing_close(int file) {
-  close(file);
-  errno = EIO;
-  return -1;
-}
-
-// The message that the run's cause calls for, empty for a file, and the
-// song it writes.
-std::string expected_message(const tonbrel::FuzzRun& run, bool is_terminal,
-                             int& song) {
-  if (run.argc != 3) return std::string(kUsage);
-  std::string_view first = run.argv[1];
-  if (first.empty() ||
-      first.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::string(kUsage);
-  }
-  long number = 0;
-  for (char c : first) number = std::min<long>(number * 10 + (c - '0'), 99);
-  if (number >= kSongCount) return std::string(kRange);
-  if (is_terminal) return std::string(kTerminal);
-  song = static_cast<int>(number);
-  std::string_view load = tonbrel::load_message(run);
-  return load.empty() ? "" : "tonbrel-midi: " + std::string(load) + "\r\n";
-}
-
 int steps_of(std::string_view bank, int song) {
   const char* count =
       bank.data() + kFirstRecord + song * kRecordSize + kStepCountOffset;
@@ -123,15 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   err_text.clear();
   err_failed = false;
   err_fails_at = run.flags & 4 ? run.flags >> 3 : std::string::npos;
-  int song = 0;
-  std::string expected = expected_message(run, is_terminal, song);
+  std::string expected = tonbrel::file_program_message(
+      run, "tonbrel-midi", is_terminal ? kTerminal.data() : nullptr);
   int lowest_before = tonbrel::lowest_free_descriptor();
 
   tonbrel::OutputWriter err(take_err, nullptr);
   tonbrel::FileOutput out = {Capture::take, &file_capture, is_terminal};
   ExitStatus status = tonbrel::run_tonbrel_midi(
       run.argc, run.argv, out, err,
-      close_fails ? failing_close : tonbrel::close_file);
+      close_fails ? tonbrel::failing_close : tonbrel::close_file);
   check(tonbrel::lowest_free_descriptor() == lowest_before,
         "a run leaves no descriptor open");
   bool refused = !expected.empty();
@@ -155,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(status == (close_fails ? ExitStatus::CloseFailed : ExitStatus::Success),
         "a file is written, with -1 when the close fails");
   const char* problem = tonbrel::smf_song_problem(
-      file_capture.bytes, file_capture.size, steps_of(run.bank, song));
+      file_capture.bytes, file_capture.size,
+      steps_of(run.bank, tonbrel::leading_song_number(run.argv[1])));
   check(*problem == '\0', problem);
   return 0;
 }

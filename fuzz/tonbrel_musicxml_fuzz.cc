@@ -25,6 +25,7 @@
 #include "fuzz/fuzz_input.h"
 #include "midi/song_file.h"
 #include "tests/support/score_notes.h"
+#include "tests/support/test_support.h"
 #include "util/output_writer.h"
 
 namespace {
@@ -62,33 +63,8 @@ bool is_well_formed(const std::string& document) {
   return parsed;
 }
 
-int failing_close(int file) {
-  close(file);
-  errno = EIO;
-  return -1;
-}
-
 constexpr std::string_view kWriteError =
     "tonbrel-musicxml: write error: No space left on device\r\n";
-
-// The message that the run's cause calls for, empty for a score.
-std::string expected_message(const tonbrel::FuzzRun& run) {
-  constexpr std::string_view kUsage =
-      "usage: tonbrel-musicxml song_No melbank_file\r\n";
-  if (run.argc != 3) return std::string(kUsage);
-  std::string_view first = run.argv[1];
-  if (first.empty() ||
-      first.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::string(kUsage);
-  }
-  long number = 0;
-  for (char c : first) number = std::min<long>(number * 10 + (c - '0'), 99);
-  if (number >= tonbrel::kSongCount) {
-    return "tonbrel-musicxml: song number is 0 to 19\r\n";
-  }
-  std::string_view load = tonbrel::load_message(run);
-  return load.empty() ? "" : "tonbrel-musicxml: " + std::string(load) + "\r\n";
-}
 
 // The notes of the MIDI file of the song that the run wrote.
 std::vector<tonbrel::SoundingNote> midi_notes(const tonbrel::FuzzRun& run) {
@@ -121,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   file_capture.fails = run.output_fails_at != tonbrel::kOutputNeverFails;
   err_text.clear();
   bool close_fails = run.flags & 2;
-  std::string expected = expected_message(run);
+  std::string expected =
+      tonbrel::file_program_message(run, "tonbrel-musicxml", nullptr);
   bool refused = !expected.empty();
   if (!refused && file_capture.fails) expected = kWriteError;
   int lowest_before = tonbrel::lowest_free_descriptor();
@@ -131,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                              (run.flags & 1) != 0};
   tonbrel::ExitStatus status = tonbrel::run_tonbrel_musicxml(
       run.argc, run.argv, out, err,
-      close_fails ? failing_close : tonbrel::close_file);
+      close_fails ? tonbrel::failing_close : tonbrel::close_file);
   check(tonbrel::lowest_free_descriptor() == lowest_before,
         "a run leaves no descriptor open");
   check(err_text == expected, "the message is the one its cause calls for");

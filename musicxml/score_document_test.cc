@@ -19,12 +19,6 @@
 namespace tonbrel {
 namespace {
 
-std::unique_ptr<SongBank> bank_of(const BankBuilder& builder) {
-  auto bank = std::make_unique<SongBank>();
-  std::memcpy(bank->image, builder.image().data(), kBankSize);
-  return bank;
-}
-
 std::string document_of(const SongBank& bank, int song_index) {
   auto document = std::make_unique<ScoreText>();
   build_score_document(SongRecord(bank, song_index), *document);
@@ -32,7 +26,7 @@ std::string document_of(const SongBank& bank, int song_index) {
 }
 
 std::string document_of(const BankBuilder& builder, int song_index = 0) {
-  return document_of(*bank_of(builder), song_index);
+  return document_of(*builder.song_bank(), song_index);
 }
 
 // The text of every `<name>` element of `text`, in order.
@@ -53,12 +47,17 @@ std::string part_of(const std::string& document, int part) {
   return document.substr(start, document.find("</part>", start) - start);
 }
 
-TEST(ScoreDocumentTest, WritesTheDemoTwinkleScoreByteForByte) {
+// The demo bank, read from a copy of the source tree's.
+std::unique_ptr<SongBank> demo_bank() {
   TempDir dir;
-  std::string bank = read_file(dir.demo_bank());
-  BankBuilder demo;
-  std::memcpy(demo.image().data(), bank.data(), kBankSize);
-  EXPECT_EQ(document_of(demo, 1), expected_file("twinkle.musicxml"));
+  std::string bytes = read_file(dir.demo_bank());
+  auto bank = std::make_unique<SongBank>();
+  std::memcpy(bank->image, bytes.data(), kBankSize);
+  return bank;
+}
+
+TEST(ScoreDocumentTest, WritesTheDemoTwinkleScoreByteForByte) {
+  EXPECT_EQ(document_of(*demo_bank(), 1), expected_file("twinkle.musicxml"));
 }
 
 TEST(ScoreDocumentTest, TitlesTheWorkWithTheNameDecodedAndEscaped) {
@@ -234,7 +233,7 @@ std::vector<std::string> music_of(const std::string& part) {
 }
 
 TEST(ScoreDocumentTest, SpellsAsTheSheetAndShowsAccidentalsByTheBarRule) {
-  std::unique_ptr<SongBank> bank = bank_of(spelling_bank());
+  std::unique_ptr<SongBank> bank = spelling_bank().song_bank();
   struct Case {
     int song;
     int part;
@@ -322,14 +321,11 @@ void expect_same_notes_as_the_midi_file(const SongBank& bank,
 }
 
 TEST(ScoreDocumentTest, SoundsTheMidiFilesNotesForEveryBank) {
-  TempDir dir;
-  std::string demo = read_file(dir.demo_bank());
-  auto demo_bank = std::make_unique<SongBank>();
-  std::memcpy(demo_bank->image, demo.data(), kBankSize);
-  expect_same_notes_as_the_midi_file(*demo_bank, "demo");
-  expect_same_notes_as_the_midi_file(*bank_of(spelling_bank()), "spelling");
+  expect_same_notes_as_the_midi_file(*demo_bank(), "demo");
+  expect_same_notes_as_the_midi_file(*spelling_bank().song_bank(), "spelling");
   for (HostileBank& hostile : hostile_banks()) {
-    expect_same_notes_as_the_midi_file(*bank_of(hostile.bank), hostile.title);
+    expect_same_notes_as_the_midi_file(*hostile.bank.song_bank(),
+                                       hostile.title);
   }
 }
 

@@ -181,4 +181,16 @@ SongBuilder& SongBuilder::melody(int part, std::string_view text) {
   return *this;
 }
 
+std::unique_ptr<SongBank> BankBuilder::song_bank() const {
+  auto bank = std::make_unique<SongBank>();
+  std::memcpy(bank->image, image_.data(), kBankSize);
+  return bank;
+}
+
+KeySignature key_signature_of(std::uint8_t sharp_bits, std::uint8_t flat_bits) {
+  BankBuilder builder;
+  builder.song(0).key_signature(sharp_bits, flat_bits);
+  return build_key_signature(SongRecord(*builder.song_bank(), 0));
+}
+
 }  // namespace tonbrel

@@ -12,10 +12,12 @@
 #define TONBREL_TESTING_BANK_BUILDER_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bank/key_signature.h"
 #include "bank/song_bank.h"
 
 namespace tonbrel {
@@ -60,6 +62,8 @@ class BankBuilder {
   // The whole image, kBankSize bytes, for tests that set bytes by offset.
   std::vector<unsigned char>& image() { return image_; }
   const std::vector<unsigned char>& image() const { return image_; }
+  // A copy of the image as the program holds a bank.
+  std::unique_ptr<SongBank> song_bank() const;
 
   // The first problem met in the song data, empty if there was none.
   const std::string& error() const { return error_; }
@@ -77,6 +81,9 @@ class BankBuilder {
 // The note byte of `octave` (1 to 8), note number 1 to 7, and accidental
 // bits; the step words of a melody are made from it.
 std::uint8_t note_byte(int number, int octave, std::uint8_t accidental_bits);
+
+// The key signature of a song whose key bytes are these.
+KeySignature key_signature_of(std::uint8_t sharp_bits, std::uint8_t flat_bits);
 
 }  // namespace tonbrel
 
