@@ -62,6 +62,17 @@ constexpr Cp932Char decode_cp932(std::string_view text) {
   return {single != cp932::kNoCodePoint ? single : kReplacementCharacter, 1};
 }
 
+// Calls `each` with the code point of every character of `text`, U+FFFD
+// for each byte that begins no mapped character.
+template <class Each>
+constexpr void for_each_cp932_char(std::string_view text, Each each) {
+  while (!text.empty()) {
+    Cp932Char c = decode_cp932(text);
+    text.remove_prefix(static_cast<std::size_t>(c.size));
+    each(c.code_point);
+  }
+}
+
 inline constexpr int kLargestCp932Size = 2;
 
 // The code of `code_point` in `code`, as a view of it; empty when code

@@ -197,14 +197,12 @@ struct Syllable {
 
 consteval Syllable utf8_syllable(int note_number) {
   Syllable syllable;
-  for (string_view word = kNoteNames[note_number]; !word.empty();) {
-    Cp932Char c = decode_cp932(word);
-    word.remove_prefix(static_cast<std::size_t>(c.size));
+  for_each_cp932_char(kNoteNames[note_number], [&syllable](char32_t c) {
     char utf8[kLargestUtf8Size] = {};
-    for (char byte : encode_utf8(c.code_point, utf8)) {
+    for (char byte : encode_utf8(c, utf8)) {
       syllable.bytes[syllable.size++] = byte;
     }
-  }
+  });
   return syllable;
 }
 

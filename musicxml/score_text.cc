@@ -51,20 +51,17 @@ void ScoreText::append_number(int number) {
 }
 
 void ScoreText::append_bank_text(std::string_view text) {
-  while (!text.empty()) {
-    Cp932Char c = decode_cp932(text);
-    text.remove_prefix(static_cast<std::size_t>(c.size));
-    std::string_view reference = reference_of(c.code_point);
+  for_each_cp932_char(text, [this](char32_t code_point) {
+    std::string_view reference = reference_of(code_point);
     if (!reference.empty()) {
       append(reference);
-      continue;
+      return;
     }
-    char32_t code_point = c.code_point < kFirstAllowedControl
-                              ? kReplacementCharacter
-                              : c.code_point;
     char utf8[kLargestUtf8Size];
-    append(encode_utf8(code_point, utf8));
-  }
+    append(encode_utf8(
+        code_point < kFirstAllowedControl ? kReplacementCharacter : code_point,
+        utf8));
+  });
 }
 
 }  // namespace tonbrel

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "bank/pitch.h"
+#include "bank/step_marks.h"
 #include "bank/words.h"
 #include "sheet/crlf_text.h"
 
@@ -67,9 +68,6 @@ consteval BarCell bar_cell(std::string_view bar, int step_number) {
       {"<th colspan=2 width=48 valign=top><font size=2>", bar,
        std::string_view(digits, sizeof(digits)), "</font><br><br></th>\n"});
 }
-
-enum BarKind { kEndingBar, kBeginningBar, kOneStepBar, kContinuingBar };
-inline constexpr int kBarKindCount = 4;
 
 inline constexpr std::string_view kBars[kBarKindCount] = {
     "<hr width=40 size=4 noshade align=left>",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bank/step_marks.h"
 #include "sheet/step_cells.h"
 
 namespace tonbrel {
@@ -10,7 +11,6 @@ namespace {
 
 using namespace step_cells;
 
-constexpr int kGroupSize = 8;
 constexpr auto kGroupStart = crlf_text<16>({"<tr>"});
 constexpr auto kRowBreak = crlf_text<16>({"</tr>\n<tr>"});
 
@@ -33,19 +33,6 @@ AccidentalCellsOfKey accidental_cells_of(const KeySignature& key) {
         &kAccidentalCells[static_cast<int>(accidental)];
   }
   return cells;
-}
-
-constexpr BarKind bar_kind_of(std::uint8_t span) {
-  switch (span) {
-    case kNoteEnds:
-      return kEndingBar;
-    case kNoteBeginsAndGoesOn:
-      return kBeginningBar;
-    case kNoteBeginsAndEnds:
-      return kOneStepBar;
-    default:
-      return kContinuingBar;
-  }
 }
 
 // The bar kind of every span byte, looked up rather than tested.
@@ -71,10 +58,10 @@ struct GroupCells {
 GroupCells choose_cells(SongRecord song, int part, int first, int step_count,
                         const AccidentalCellsOfKey& accidentals) {
   GroupCells cells;
-  int end = std::min(first + kGroupSize, step_count + 1);
+  int end = group_end(first, step_count);
   for (int s = first; s < end; ++s, ++cells.count) {
     StepWord step = song.step(part, s);
-    if (step.note == kEmptyStepMarker) break;
+    if (ends_group(step.note)) break;
     bool begins = span_begins_note(step.span);
     cells.names[cells.count] =
         begins ? &kBeginningCells.by_note[step.note] : &kContinuingCell;

@@ -26,6 +26,10 @@ void OutputWriter::pass_on_chunk() {
 }
 
 void OutputWriter::write(std::string_view bytes) {
+  if (line_ends_ == LineEnds::Lf) {
+    append(bytes.data(), bytes.size());
+    return;
+  }
   for (std::size_t line_feed = bytes.find('\n');
        line_feed != std::string_view::npos; line_feed = bytes.find('\n')) {
     append(bytes.data(), line_feed);

@@ -1,7 +1,8 @@
 // OutputWriter collects the bytes of one output stream in a fixed buffer and
 // hands them to a sink in chunks of exactly kChunkSize bytes, the last one
 // excepted. Every 0x0A byte that is written is written as the two bytes CR
-// LF (0x0D 0x0A), and no other byte is changed; bytes that a caller places
+// LF (0x0D 0x0A), unless the writer keeps line feeds as they are (a UTF-8
+// page or text), and no other byte is changed; bytes that a caller places
 // in reserved room go out as they are. The first failed write of the sink
 // is kept, and from then on further bytes are dropped: flush() tells what
 // failed. Nothing here allocates.
@@ -23,12 +24,16 @@ class OutputWriter {
   static constexpr std::size_t kChunkSize = 32 * 1024;
   static constexpr std::size_t kLargestReservation = 2048;
 
-  OutputWriter(SinkFunction sink, void* context)
-      : sink_(sink), context_(context) {}
+  // How write() ends lines: each 0x0A as CR LF, or as it is.
+  enum class LineEnds { CrLf, Lf };
+
+  OutputWriter(SinkFunction sink, void* context,
+               LineEnds line_ends = LineEnds::CrLf)
+      : sink_(sink), context_(context), line_ends_(line_ends) {}
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
 
-  // Writes `bytes`, each 0x0A as CR LF.
+  // Writes `bytes`, each 0x0A as the line ends say.
   void write(std::string_view bytes);
 
   // Room for up to kLargestReservation bytes, which the caller fills as
@@ -61,6 +66,7 @@ class OutputWriter {
 
   SinkFunction sink_;
   void* context_;
+  LineEnds line_ends_;
   int error_ = 0;
   std::size_t used_ = 0;  // below kChunkSize between writes
   // The largest reservation always fits behind the collected bytes.

@@ -67,6 +67,19 @@ TEST(OutputWriterTest, HandsTheSinkOnlyWholeChunksUntilFlushed) {
   expect_chunks_of(log, expected);
 }
 
+TEST(OutputWriterTest, AWriterOfLineFeedsKeepsThemAsTheyAre) {
+  ChunkLog log;
+  auto writer = std::make_unique<OutputWriter>(logging_sink, &log,
+                                               OutputWriter::LineEnds::Lf);
+  std::string line = std::string(99, 'x') + "\n";
+  for (int i = 0; i < 1000; ++i) writer->write(line);
+  writer->print("%s|%d\n", "a\nb", 7);
+  EXPECT_EQ(writer->flush(), 0);
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += line;
+  expect_chunks_of(log, expected + "a\nb|7\n");
+}
+
 // Reserved room takes its bytes as they are, a line feed too, and hands
 // them on in whole chunks with the bytes written around them.
 TEST(OutputWriterTest, PassesReservedBytesOnAsTheyAre) {
