@@ -12,6 +12,11 @@ namespace tonbrel {
 
 void write_song_list(const SongBank& bank, OutputWriter& out);
 
+// The same list with its names in UTF-8, converted from code page 932,
+// each control character and each byte that decodes to nothing as
+// U+FFFD; the names are padded by their Shift-JIS bytes, as above.
+void write_utf8_song_list(const SongBank& bank, OutputWriter& out);
+
 }  // namespace tonbrel
 
 #endif  // TONBREL_CLI_SONG_LIST_H_

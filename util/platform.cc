@@ -1,15 +1,24 @@
 #include "util/platform.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string_view>
 
 #ifdef _WIN32
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include <cstdio>
 
 namespace tonbrel {
 
@@ -49,6 +58,54 @@ int close_file(int file) { return _close(file); }
 
 bool is_terminal(int file) { return _isatty(file) != 0; }
 
+PathState path_state(const char* path, int& error) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+      return PathState::Missing;
+    }
+    error = EACCES;
+    return PathState::NotFolder;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return PathState::NotFolder;
+  char pattern[MAX_PATH + 3];
+  std::snprintf(pattern, sizeof(pattern), "%s\\*", path);
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(pattern, &entry);
+  if (search == INVALID_HANDLE_VALUE) return PathState::EmptyFolder;
+  bool empty = true;
+  do {
+    std::string_view name = entry.cFileName;
+    empty = empty && (name == "." || name == "..");
+  } while (empty && FindNextFileA(search, &entry));
+  FindClose(search);
+  return empty ? PathState::EmptyFolder : PathState::FolderWithFiles;
+}
+
+int make_temporary_folder(char* path_template) {
+  std::size_t size = std::strlen(path_template) + 1;
+  if (_mktemp_s(path_template, size) != 0) return errno;
+  return _mkdir(path_template) == 0 ? 0 : errno;
+}
+
+int create_file(const char* path) {
+  return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+               _S_IREAD | _S_IWRITE);
+}
+
+int remove_file(const char* path) { return _unlink(path); }
+
+int remove_folder(const char* path) { return _rmdir(path); }
+
+int move_folder(const char* from, const char* to) {
+  int error = 0;
+  if (path_state(to, error) == PathState::EmptyFolder && _rmdir(to) != 0) {
+    return errno;
+  }
+  return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) ? 0 : EACCES;
+}
+
 #else
 
 void use_binary_standard_streams() {}
@@ -70,6 +127,44 @@ long write_some(int file, const char* bytes, std::size_t size) {
 int close_file(int file) { return close(file); }
 
 bool is_terminal(int file) { return isatty(file) != 0; }
+
+PathState path_state(const char* path, int& error) {
+  struct stat status;
+  if (lstat(path, &status) != 0) {
+    error = errno;
+    return errno == ENOENT ? PathState::Missing : PathState::NotFolder;
+  }
+  if (!S_ISDIR(status.st_mode)) return PathState::NotFolder;
+  DIR* folder = opendir(path);
+  if (folder == nullptr) {
+    error = errno;
+    return PathState::NotFolder;
+  }
+  bool empty = true;
+  while (dirent* entry = readdir(folder)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") empty = false;
+  }
+  closedir(folder);
+  return empty ? PathState::EmptyFolder : PathState::FolderWithFiles;
+}
+
+int make_temporary_folder(char* path_template) {
+  return mkdtemp(path_template) != nullptr ? 0 : errno;
+}
+
+int create_file(const char* path) {
+  constexpr mode_t kReadableByAll = 0644;
+  return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kReadableByAll);
+}
+
+int remove_file(const char* path) { return unlink(path); }
+
+int remove_folder(const char* path) { return rmdir(path); }
+
+int move_folder(const char* from, const char* to) {
+  return rename(from, to) == 0 ? 0 : errno;
+}
 
 #endif
 

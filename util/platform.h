@@ -1,7 +1,8 @@
 // The few calls to the operating system that the programs make, and the
 // only place where Linux and Windows differ: opening a file for binary
 // reading, reading and closing it, writing a descriptor, asking whether a
-// descriptor is a terminal, and putting the standard streams in binary mode.
+// descriptor is a terminal, putting the standard streams in binary mode,
+// and making, filling and moving a folder of new files.
 // Errors come back as errno values, never as exceptions.
 
 #ifndef TONBREL_UTIL_PLATFORM_H_
@@ -51,6 +52,28 @@ int write_fully_with(WriteFunction write_some, int file, const char* bytes,
                      std::size_t size);
 
 bool is_terminal(int file);
+
+// What a path names, for a program that makes a folder there.
+enum class PathState { Missing, EmptyFolder, FolderWithFiles, NotFolder };
+
+// The state of `path`, or an errno value in `error` when it cannot be told.
+PathState path_state(const char* path, int& error);
+
+// Makes a new folder whose path is `path_template` with its last six
+// bytes, each 'X', replaced so that the name is new. 0, or an errno value.
+int make_temporary_folder(char* path_template);
+
+// A new file opened for writing only, bytes as they are, that must not
+// exist yet: a descriptor, or -1 with errno set.
+int create_file(const char* path);
+
+// 0, or -1 with errno set.
+int remove_file(const char* path);
+int remove_folder(const char* path);
+
+// Moves the folder `from` to `to`, which is missing or an empty folder
+// that it replaces. 0, or an errno value.
+int move_folder(const char* from, const char* to);
 
 }  // namespace tonbrel
 

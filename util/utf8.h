@@ -1,5 +1,6 @@
 // UTF-8, the encoding of what the programs write beside the bank's own
-// bytes: a code point to its one to four bytes.
+// bytes: a code point to its one to four bytes, and a text back to its
+// code points.
 
 #ifndef TONBREL_UTIL_UTF8_H_
 #define TONBREL_UTIL_UTF8_H_
@@ -36,6 +37,36 @@ constexpr std::string_view encode_utf8(char32_t code_point,
   bytes[2] = byte(0x80 | (code_point >> 6 & 0x3F));
   bytes[3] = byte(0x80 | (code_point & 0x3F));
   return {bytes, 4};
+}
+
+// Calls `each` with the code point of every character of `text`, U+FFFD
+// for each byte that is no part of a well-formed character (a stray
+// continuation byte, a sequence cut short, an overlong form, a surrogate
+// or a code point past U+10FFFF).
+template <class Each>
+constexpr void for_each_utf8_char(std::string_view text, Each each) {
+  constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
+  while (!text.empty()) {
+    auto lead = static_cast<unsigned char>(text[0]);
+    int size = lead < 0x80    ? 1
+               : lead >= 0xF8 ? 0
+               : lead >= 0xF0 ? 4
+               : lead >= 0xE0 ? 3
+               : lead >= 0xC0 ? 2
+                              : 0;
+    char32_t code_point = size == 1 ? lead : lead & (0x7F >> size);
+    bool whole = size > 0 && text.size() >= static_cast<std::size_t>(size);
+    for (int i = 1; whole && i < size; ++i) {
+      auto next = static_cast<unsigned char>(text[i]);
+      whole = (next & 0xC0) == 0x80;
+      code_point = code_point << 6 | (next & 0x3F);
+    }
+    bool valid = whole && code_point >= kLowest[size] &&
+                 code_point <= 0x10FFFF &&
+                 (code_point < 0xD800 || code_point > 0xDFFF);
+    each(valid ? code_point : kReplacementCharacter);
+    text.remove_prefix(valid ? static_cast<std::size_t>(size) : 1);
+  }
 }
 
 }  // namespace tonbrel

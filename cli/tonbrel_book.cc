@@ -1,0 +1,255 @@
+#include "cli/tonbrel_book.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "bank/song_bank.h"
+#include "cli/messages.h"
+#include "cli/song_list.h"
+#include "midi/song_file.h"
+#include "musicxml/score_document.h"
+#include "page/book_index.h"
+#include "page/song_page.h"
+#include "sheet/score_sheet.h"
+
+namespace tonbrel {
+
+namespace {
+
+constexpr char kProgram[] = "tonbrel-book";
+constexpr char kUsageMessage[] = "usage: tonbrel-book melbank_file folder\n";
+constexpr int kExpectedArgc = 3;  // the program's name and two arguments
+constexpr std::size_t kPathRoom = 4096;
+constexpr std::string_view kPartialSuffix = ".partial-XXXXXX";
+constexpr std::size_t kNameRoom = 16;  // "19.musicxml" and its NUL
+constexpr int kLargestFileCount = 2 + 4 * kSongCount;
+
+// The run's bank and file buffers, in static storage rather than on the
+// stack.
+SongBank bank;
+MidiBytes midi;
+ScoreText score;
+int standard_error = kStandardError;
+OutputWriter standard_error_writer(file_sink, &standard_error);
+
+enum class FileKind { Index, List, Page, Sheet, Midi, MusicXml };
+
+struct BookFile {
+  FileKind kind;
+  int song;
+  char name[kNameRoom];
+};
+
+// The book being made: where it goes, the folder it is made in, and the
+// files made there so far.
+struct Book {
+  const char* bank_path;
+  char target[kPathRoom];
+  char folder[kPathRoom];
+  BookFile files[kLargestFileCount];
+  int file_count = 0;
+  int made_count = 0;
+  FileWriteFunction write_file;
+};
+Book book;
+
+// The sink of a book's file: its descriptor and its write.
+struct FileSink {
+  int file;
+  FileWriteFunction write;
+
+  static int take(void* context, const char* bytes, std::size_t size) {
+    auto* self = static_cast<FileSink*>(context);
+    return self->write(self->file, bytes, size);
+  }
+};
+
+std::string_view base_name(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+int write_through_writer(const BookFile& file, FileSink& sink) {
+  bool text = file.kind != FileKind::Sheet;
+  OutputWriter out(
+      FileSink::take, &sink,
+      text ? OutputWriter::LineEnds::Lf : OutputWriter::LineEnds::CrLf);
+  switch (file.kind) {
+    case FileKind::Index:
+      write_book_index(bank, base_name(book.bank_path), out);
+      break;
+    case FileKind::List:
+      write_utf8_song_list(bank, out);
+      break;
+    case FileKind::Page:
+      write_song_page(bank, file.song, out);
+      break;
+    default:
+      write_score_sheet(bank, file.song, out);
+      break;
+  }
+  return out.flush();
+}
+
+// Writes the file's bytes; 0, or an errno value.
+int write_contents(const BookFile& file, FileSink& sink) {
+  SongRecord song(bank, file.song);
+  if (file.kind == FileKind::Midi) {
+    midi.clear();
+    build_song_file(song, midi);
+    return sink.write(sink.file, midi.bytes().data(), midi.bytes().size());
+  }
+  if (file.kind == FileKind::MusicXml) {
+    score.clear();
+    build_score_document(song, score);
+    return sink.write(sink.file, score.bytes().data(), score.bytes().size());
+  }
+  return write_through_writer(file, sink);
+}
+
+void add_file(FileKind kind, int song, const char* name_format) {
+  BookFile& file = book.files[book.file_count++];
+  file.kind = kind;
+  file.song = song;
+  std::snprintf(file.name, sizeof(file.name), name_format, song);
+}
+
+void plan_files() {
+  book.file_count = 0;
+  add_file(FileKind::Index, 0, "index.html");
+  add_file(FileKind::List, 0, "list.txt");
+  for (int k = 0; k < kSongCount; ++k) {
+    if (!has_steps(SongRecord(bank, k))) continue;
+    add_file(FileKind::Page, k, "%02d.html");
+    add_file(FileKind::Sheet, k, "%02d.sheet.html");
+    add_file(FileKind::Midi, k, "%02d.mid");
+    add_file(FileKind::MusicXml, k, "%02d.musicxml");
+  }
+}
+
+// `head` then `tail`, which the caller has made sure fit.
+void join(char (&path)[kPathRoom], std::string_view head,
+          std::string_view tail) {
+  std::memcpy(path, head.data(), head.size());
+  std::memcpy(path + head.size(), tail.data(), tail.size());
+  path[head.size() + tail.size()] = '\0';
+}
+
+void path_in(const char* folder, const BookFile& file,
+             char (&path)[kPathRoom]) {
+  std::snprintf(path, sizeof(path), "%s/%s", folder, file.name);
+}
+
+// "tonbrel-book: PATH: REASON", whatever the length of the path.
+ExitStatus report(const char* path, int error, OutputWriter& err) {
+  err.write(kProgram);
+  err.write(": ");
+  err.write(path);
+  err.write(": ");
+  err.write(std::strerror(error));
+  err.write("\n");
+  return ExitStatus::Failure;
+}
+
+// Removes every file made so far, then the folder.
+void remove_book() {
+  char path[kPathRoom];
+  for (int i = 0; i < book.made_count; ++i) {
+    path_in(book.folder, book.files[i], path);
+    remove_file(path);
+  }
+  remove_folder(book.folder);
+}
+
+// 0, or an errno value; `failed` names the file that failed.
+int make_file(const BookFile& file) {
+  char path[kPathRoom];
+  path_in(book.folder, file, path);
+  FileSink sink = {create_file(path), book.write_file};
+  if (sink.file < 0) return errno;
+  ++book.made_count;
+  int error = write_contents(file, sink);
+  if (close_file(sink.file) != 0 && error == 0) error = errno;
+  return error;
+}
+
+ExitStatus fill_book(OutputWriter& err) {
+  plan_files();
+  book.made_count = 0;
+  for (int i = 0; i < book.file_count; ++i) {
+    if (int error = make_file(book.files[i])) {
+      char path[kPathRoom];
+      path_in(book.target, book.files[i], path);
+      remove_book();
+      return report(path, error, err);
+    }
+  }
+  if (int error = move_folder(book.folder, book.target)) {
+    remove_book();
+    return report(book.target, error, err);
+  }
+  return ExitStatus::Success;
+}
+
+// The folder named, without the slashes that may end it, and the
+// temporary folder beside it.
+ExitStatus make_folder(const char* target, OutputWriter& err) {
+  std::string_view path = target;
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  if (path.size() + kPartialSuffix.size() >= kPathRoom - kNameRoom) {
+    return report(target, ENAMETOOLONG, err);
+  }
+  join(book.target, path, {});
+  int error = 0;
+  PathState state = path_state(book.target, error);
+  if (state == PathState::NotFolder) {
+    return report(target, error != 0 ? error : EEXIST, err);
+  }
+  if (state == PathState::FolderWithFiles) {
+    return report(target, ENOTEMPTY, err);
+  }
+  join(book.folder, path, kPartialSuffix);
+  if (int made = make_temporary_folder(book.folder)) {
+    return report(target, made, err);
+  }
+  return ExitStatus::Success;
+}
+
+ExitStatus run(int argc, const char* const* argv, OutputWriter& err,
+               CloseFunction close_bank) {
+  if (argc != kExpectedArgc) {
+    err.write(kUsageMessage);
+    return ExitStatus::Failure;
+  }
+  book.bank_path = argv[1];
+  BankLoadResult load = load_song_bank(argv[1], bank);
+  if (load.error != BankLoadError::None) {
+    return report_load_error(kProgram, load, err);
+  }
+  ExitStatus status = make_folder(argv[2], err);
+  if (status == ExitStatus::Success) status = fill_book(err);
+  bool closed = close_song_bank(load.file, close_bank);
+  if (status != ExitStatus::Success) return status;
+  return closed ? ExitStatus::Success : ExitStatus::CloseFailed;
+}
+
+}  // namespace
+
+ExitStatus run_tonbrel_book(int argc, const char* const* argv,
+                            OutputWriter& err, FileWriteFunction write_file,
+                            CloseFunction close_bank) {
+  book.write_file = write_file;
+  ExitStatus status = run(argc, argv, err, close_bank);
+  err.flush();
+  return status;
+}
+
+int tonbrel_book_main(int argc, char** argv, CloseFunction close_bank) {
+  use_binary_standard_streams();
+  return static_cast<int>(run_tonbrel_book(argc, argv, standard_error_writer,
+                                           write_fully, close_bank));
+}
+
+}  // namespace tonbrel
