@@ -1,0 +1,244 @@
+// Whole runs of tonbrel-book in the process, through run_tonbrel_book, in
+// temporary folders: the songbook's files against the other programs' own
+// output, every refusal and failure with its message and nothing left
+// behind, and pages that no name can put markup into.
+
+#include "cli/tonbrel_book.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/tonbrel.h"
+#include "cli/tonbrel_midi.h"
+#include "cli/tonbrel_musicxml.h"
+#include "tests/support/cp932.h"
+#include "tests/support/file_run.h"
+#include "tests/support/hostile_banks.h"
+#include "tests/support/largest_bank.h"
+#include "tests/support/spelling_bank.h"
+#include "tests/support/test_support.h"
+
+namespace tonbrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BookRun {
+  std::string err;
+  ExitStatus status;
+};
+
+// The write that fails on its call number `failing_call`, 0 for none.
+int failing_call = 0;
+int write_calls = 0;
+
+int counted_write(int file, const char* bytes, std::size_t size) {
+  if (++write_calls == failing_call) return ENOSPC;
+  return write_fully(file, bytes, size);
+}
+
+BookRun run_book(const std::vector<std::string>& args, int fail_at = 0,
+                 CloseFunction close_bank = close_file) {
+  std::vector<const char*> argv = {"tonbrel-book"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  failing_call = fail_at;
+  write_calls = 0;
+  CapturedOutput err;
+  ExitStatus status =
+      run_tonbrel_book(static_cast<int>(argv.size()) - 1, argv.data(),
+                       err.writer(), counted_write, close_bank);
+  return BookRun{err.text(), status};
+}
+
+std::set<std::string> entries_of(const std::string& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string tonbrel_output(const std::vector<std::string>& args) {
+  std::vector<const char*> argv = {"tonbrel"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  CapturedOutput out;
+  CapturedOutput err;
+  run_tonbrel(static_cast<int>(argv.size()), argv.data(), out.writer(),
+              err.writer(), close_file);
+  return out.text();
+}
+
+std::string file_output(FileRunner runner, const std::string& song,
+                        const std::string& bank) {
+  return run_file_in_process(runner, "program", {song, bank}).file.bytes;
+}
+
+std::string two_digits(int k) {
+  return std::string(1, static_cast<char>('0' + k / 10)) +
+         static_cast<char>('0' + k % 10);
+}
+
+// The files that a songbook of `bank` holds: the index, the list, and four
+// for every song whose step count is above 0.
+std::set<std::string> book_files(const BankBuilder& bank) {
+  std::set<std::string> names = {"index.html", "list.txt"};
+  for (int k = 0; k < kSongCount; ++k) {
+    if (SongRecord(*bank.song_bank(), k).step_count() <= 0) continue;
+    for (const char* suffix : {".html", ".sheet.html", ".mid", ".musicxml"}) {
+      names.insert(two_digits(k) + suffix);
+    }
+  }
+  return names;
+}
+
+class RunTonbrelBookTest : public testing::Test {
+ protected:
+  TempDir dir_;
+  const std::string demo_ = dir_.demo_bank();
+  const std::string book_ = dir_.file("book");
+};
+
+TEST_F(RunTonbrelBookTest, RefusesBadArgumentsAndBanksAndMakesNothing) {
+  std::string missing = dir_.file("missing.bank");
+  std::string short_bank = dir_.file("short.bank");
+  write_file(short_bank, read_file(demo_).substr(0, 1000));
+  const std::string kUsage = "usage: tonbrel-book melbank_file folder\r\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, kUsage},
+      {{demo_}, kUsage},
+      {{demo_, book_, "extra"}, kUsage},
+      {{missing, book_}, "tonbrel-book: No such file or directory\r\n"},
+      {{short_bank, book_}, "tonbrel-book: invalid data structure\r\n"},
+      {{dir_.path(), book_}, "tonbrel-book: invalid data structure\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    BookRun run = run_book(c.args);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, ExitStatus::Failure);
+    EXPECT_EQ(entries_of(dir_.path()),
+              (std::set<std::string>{"demo.bank", "short.bank"}));
+  }
+}
+
+TEST_F(RunTonbrelBookTest, LeavesAFileOrAFolderWithFilesAlone) {
+  write_file(book_, "mine");
+  BookRun on_file = run_book({demo_, book_});
+  EXPECT_EQ(on_file.err, "tonbrel-book: " + book_ + ": File exists\r\n");
+  EXPECT_EQ(on_file.status, ExitStatus::Failure);
+  EXPECT_EQ(read_file(book_), "mine");
+  fs::remove(book_);
+  fs::create_directory(book_);
+  write_file(book_ + "/keep.txt", "kept");
+  BookRun on_folder = run_book({demo_, book_ + "/"});
+  EXPECT_EQ(on_folder.err,
+            "tonbrel-book: " + book_ + "/: Directory not empty\r\n");
+  EXPECT_EQ(entries_of(book_), std::set<std::string>{"keep.txt"});
+  EXPECT_EQ(entries_of(dir_.path()),
+            (std::set<std::string>{"book", "demo.bank"}));
+}
+
+// Every sheet, MIDI file and score is the bytes that its program writes,
+// and the songbook holds exactly its files; an empty folder is filled.
+TEST_F(RunTonbrelBookTest, WritesEveryFileAsTheOtherProgramsDo) {
+  std::vector<HostileBank> banks = hostile_banks();
+  banks.push_back({"largest", largest_bank()});
+  banks.push_back({"spelling", spelling_bank()});
+  for (HostileBank& bank : banks) {
+    SCOPED_TRACE(bank.title);
+    std::string path = dir_.file(bank.title + ".bank");
+    ASSERT_TRUE(bank.bank.write_file(path));
+    std::string book = dir_.file(bank.title + "-book");
+    fs::create_directory(book);
+    BookRun run = run_book({path, book});
+    ASSERT_EQ(run.err, "");
+    ASSERT_EQ(run.status, ExitStatus::Success);
+    EXPECT_EQ(entries_of(book), book_files(bank.bank));
+    for (int k = 0; k < kSongCount; ++k) {
+      std::string stem = book + "/" + two_digits(k);
+      if (!fs::exists(stem + ".html")) continue;
+      std::string song = std::to_string(k);
+      EXPECT_EQ(read_file(stem + ".sheet.html"), tonbrel_output({song, path}));
+      EXPECT_EQ(read_file(stem + ".mid"),
+                file_output(run_tonbrel_midi, song, path));
+      EXPECT_EQ(read_file(stem + ".musicxml"),
+                file_output(run_tonbrel_musicxml, song, path));
+    }
+  }
+}
+
+TEST_F(RunTonbrelBookTest, ListsTheSongsAsTonbrelDoesInUtf8WithLf) {
+  ASSERT_EQ(run_book({demo_, book_}).status, ExitStatus::Success);
+  std::string list = read_file(book_ + "/list.txt");
+  EXPECT_EQ(list.find('\r'), std::string::npos);
+  EXPECT_EQ(with_crlf(convert_to_cp932(list).value_or("")),
+            tonbrel_output({"-l", demo_}));
+  EXPECT_NE(list.find(" 1. Twinkle, Twinkle, Little Star   48 steps\n"),
+            std::string::npos);
+  std::string index = read_file(book_ + "/index.html");
+  EXPECT_NE(index.find("<h1>demo.bank</h1>"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"02.musicxml\">"), std::string::npos);
+  EXPECT_NE(index.find("<tr class=\"empty\"><td>03</td>"), std::string::npos);
+}
+
+// A write that fails, early, in the middle or last, leaves no folder.
+TEST_F(RunTonbrelBookTest, AFailedWriteAnywhereLeavesNothingBehind) {
+  ASSERT_EQ(run_book({demo_, dir_.file("whole")}).status, ExitStatus::Success);
+  int writes = write_calls;
+  fs::remove_all(dir_.file("whole"));
+  for (int fail_at : {1, 2, writes / 2, writes - 1, writes}) {
+    SCOPED_TRACE(fail_at);
+    BookRun run = run_book({demo_, book_}, fail_at);
+    EXPECT_EQ(run.status, ExitStatus::Failure);
+    EXPECT_TRUE(std::regex_match(
+        run.err, std::regex("tonbrel-book: " + book_ +
+                            "/[0-9a-z.]+: No space left on device\r\n")))
+        << run.err;
+    EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"demo.bank"});
+  }
+}
+
+TEST_F(RunTonbrelBookTest, AFailedCloseGivesMinusOneWithTheBookWhole) {
+  BookRun run = run_book({demo_, book_}, 0, failing_close);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, ExitStatus::CloseFailed);
+  EXPECT_EQ(entries_of(book_).size(), 2u + 4 * 3);
+}
+
+// Every '<' of a page opens or closes one of the page's own elements.
+TEST_F(RunTonbrelBookTest, NoNameCanPutMarkupIntoAPage) {
+  std::string path = dir_.file("hostile.bank");
+  BankBuilder names;
+  for (HostileBank& hostile : hostile_banks()) {
+    if (hostile.title == "hostile-names") names = hostile.bank;
+  }
+  names.song(3).name("<script>alert(1)</script>").step_count(2);
+  ASSERT_TRUE(names.write_file(path));
+  ASSERT_EQ(run_book({path, book_}).status, ExitStatus::Success);
+  const std::regex kOwnTag(
+      "^</?(!DOCTYPE html|html|head|meta|title|style|body|h1|h2|p|section|div|"
+      "table|tr|td|th|sub|hr|a)[ >]");
+  for (const std::string& name : entries_of(book_)) {
+    if (!name.ends_with(".html") || name.ends_with(".sheet.html")) continue;
+    std::string page = read_file(book_ + "/" + name);
+    for (std::size_t at = page.find('<'); at != std::string::npos;
+         at = page.find('<', at + 1)) {
+      ASSERT_TRUE(std::regex_search(page.substr(at, 20), kOwnTag))
+          << name << ": " << page.substr(at, 40);
+    }
+    EXPECT_EQ(page.find("<script"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tonbrel
