@@ -1,0 +1,99 @@
+// tonbrel-book as a process on file systems that fail it: a folder whose
+// parent is mounted read-only, and a disk that fills at several points. In
+// each, the message names the path and the system's reason, and nothing
+// is left behind. And every page it writes passes HTML Tidy without an
+// error. The mounts need root; without them those tests are skipped.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/largest_bank.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+
+namespace tonbrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tmpfs mounted on a new folder with `options`, unmounted when this goes.
+class Mount {
+ public:
+  Mount(const TempDir& dir, const std::string& options)
+      : path_(dir.file("mount")) {
+    fs::create_directory(path_);
+    mounted_ =
+        run_process({"mount", "-t", "tmpfs", "-o", options, "tmpfs", path_})
+            .status == 0;
+  }
+  ~Mount() {
+    if (mounted_) run_process({"umount", path_});
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+std::vector<std::string> entries_of(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(BookTest, AReadOnlyParentIsReportedAndNothingIsMade) {
+  TempDir dir;
+  Mount mount(dir, "ro,size=1m");
+  if (!mount.mounted()) GTEST_SKIP() << "skipped: cannot mount a tmpfs here";
+  std::string book = mount.path() + "/book";
+  ProcessResult run =
+      run_process({TONBREL_BOOK_PROGRAM, dir.demo_bank(), book});
+  EXPECT_EQ(run.err, "tonbrel-book: " + book + ": Read-only file system\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(entries_of(mount.path()).empty());
+}
+
+// The largest bank's book is some 12 MB: disks of a few sizes fill in its
+// first file, among its sheets and scores, and in its last songs.
+TEST(BookTest, AFullDiskIsReportedAndNothingIsLeftBehind) {
+  TempDir dir;
+  std::string bank = dir.file("largest.bank");
+  ASSERT_TRUE(largest_bank().write_file(bank));
+  for (const char* size : {"8k", "1m", "6m", "10m"}) {
+    SCOPED_TRACE(size);
+    Mount mount(dir, std::string("size=") + size);
+    if (!mount.mounted()) GTEST_SKIP() << "skipped: cannot mount a tmpfs here";
+    std::string book = mount.path() + "/book";
+    ProcessResult run = run_process({TONBREL_BOOK_PROGRAM, bank, book});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with("tonbrel-book: " + book + "/")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(": No space left on device\r\n")) << run.err;
+    EXPECT_TRUE(entries_of(mount.path()).empty());
+  }
+}
+
+TEST(BookTest, EveryPagePassesHtmlTidyWithoutAnError) {
+  TempDir dir;
+  std::string book = dir.file("book");
+  ProcessResult made =
+      run_process({TONBREL_BOOK_PROGRAM, dir.demo_bank(), book});
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const std::string& name : entries_of(book)) {
+    if (!name.ends_with(".html") || name.ends_with(".sheet.html")) continue;
+    ProcessResult tidy =
+        run_process({"tidy", "-errors", "-quiet", book + "/" + name});
+    if (tidy.status == 127)
+      GTEST_SKIP() << "skipped: no tidy (apt-get install tidy)";
+    EXPECT_EQ(tidy.status, 0) << name << "\n" << tidy.err;
+  }
+}
+
+}  // namespace
+}  // namespace tonbrel
