@@ -137,9 +137,14 @@ void join(char (&path)[kPathRoom], std::string_view head,
   path[head.size() + tail.size()] = '\0';
 }
 
+// The path of the file in the folder, whose path make_folder made sure
+// leaves room for any file's name.
 void path_in(const char* folder, const BookFile& file,
              char (&path)[kPathRoom]) {
-  std::snprintf(path, sizeof(path), "%s/%s", folder, file.name);
+  std::string_view head = folder;
+  std::memcpy(path, head.data(), head.size());
+  path[head.size()] = '/';
+  std::memcpy(path + head.size() + 1, file.name, std::strlen(file.name) + 1);
 }
 
 // "tonbrel-book: PATH: REASON", whatever the length of the path.

@@ -63,8 +63,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "tonbrel writes one song of a song bank file (33712 bytes, twenty\n"
     "songs) as an HTML score sheet in Shift-JIS, or lists the bank's songs,\n"
-    "tonbrel-midi writes one song as a Standard MIDI File for players, and\n"
-    "tonbrel-musicxml writes one as a MusicXML score for notation programs.")
+    "tonbrel-midi writes one song as a Standard MIDI File for players,\n"
+    "tonbrel-musicxml writes one as a MusicXML score for notation programs,\n"
+    "and tonbrel-book writes a whole bank as a songbook folder.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TONBREL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

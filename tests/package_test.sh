@@ -48,12 +48,13 @@ check "lintian finds no error but the maintainer's address" \
   test -z "$(lintian_errors)"
 root=$scratch/root
 dpkg -x "$deb" "$root"
-for file in usr/bin/tonbrel usr/bin/tonbrel-midi usr/bin/tonbrel-musicxml \
+for file in usr/bin/tonbrel usr/bin/tonbrel-midi usr/bin/tonbrel-musicxml usr/bin/tonbrel-book \
   usr/share/doc/tonbrel/copyright \
   usr/share/tonbrel/examples/demo.bank; do
   check "it installs /$file" test -s "$root/$file"
 done
 for file in man/man1/tonbrel.1 man/man1/tonbrel-midi.1 man/man1/tonbrel-musicxml.1 \
+  man/man1/tonbrel-book.1 \
   doc/tonbrel/changelog; do
   check "it installs /usr/share/$file compressed" \
     gzip -t "$root/usr/share/$file.gz"
@@ -66,6 +67,13 @@ check "the installed tonbrel writes the sheet of song 1" \
   same_output "$root/usr/bin/tonbrel" "$reference/tonbrel" 1 "$bank"
 check "the installed tonbrel-midi writes song 1" \
   same_output "$root/usr/bin/tonbrel-midi" "$reference/tonbrel-midi" 1 "$bank"
+same_book() {  # same_book PROGRAM REFERENCE: the same songbook of the demo
+  rm -rf "$scratch/book" "$scratch/reference-book"
+  "$1" "$bank" "$scratch/book" && "$2" "$bank" "$scratch/reference-book" &&
+    diff -r "$scratch/book" "$scratch/reference-book" >/dev/null
+}
+check "the installed tonbrel-book writes the demo's songbook" \
+  same_book "$root/usr/bin/tonbrel-book" "$reference/tonbrel-book"
 check "the installed tonbrel-musicxml writes song 1" \
   same_output "$root/usr/bin/tonbrel-musicxml" "$reference/tonbrel-musicxml" 1 "$bank"
 
@@ -74,7 +82,7 @@ unpacked=$scratch/zip
 mkdir "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 folder=$unpacked/tonbrel-$version-win64
-expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel-musicxml.exe\ntonbrel-musicxml.txt\ntonbrel.exe\ntonbrel.txt'
+expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-book.exe\ntonbrel-book.txt\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel-musicxml.exe\ntonbrel-musicxml.txt\ntonbrel.exe\ntonbrel.txt'
 check "the zip holds the programs, the README, the license, the manuals and the demo" \
   test "$(ls "$folder")" = "$expected_entries"
 check "the zip's README is the one for Windows" \
@@ -85,12 +93,15 @@ check "the manual is plain text" grep -q "EXIT STATUS" "$folder/tonbrel.txt"
 wine_tonbrel() { wine "$folder/tonbrel.exe" "$@"; }
 wine_tonbrel_midi() { wine "$folder/tonbrel-midi.exe" "$@"; }
 wine_tonbrel_musicxml() { wine "$folder/tonbrel-musicxml.exe" "$@"; }
+wine_tonbrel_book() { wine "$folder/tonbrel-book.exe" "$@"; }
 check "the unpacked tonbrel.exe lists the demo bank" \
   same_output wine_tonbrel "$reference/tonbrel" -l "$bank"
 check "the unpacked tonbrel.exe writes the sheet of song 1" \
   same_output wine_tonbrel "$reference/tonbrel" 1 "$bank"
 check "the unpacked tonbrel-midi.exe writes song 1" \
   same_output wine_tonbrel_midi "$reference/tonbrel-midi" 1 "$bank"
+check "the unpacked tonbrel-book.exe writes the demo's songbook" \
+  same_book wine_tonbrel_book "$reference/tonbrel-book"
 check "the unpacked tonbrel-musicxml.exe writes song 1" \
   same_output wine_tonbrel_musicxml "$reference/tonbrel-musicxml" 1 "$bank"
 

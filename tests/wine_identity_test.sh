@@ -15,6 +15,24 @@ mkdir "$scratch/banks"
 cp "$source_dir/examples/demo.bank" "$scratch/banks/demo.bank"
 "$linux/make_test_banks" "$scratch/banks"
 runs=0 failures=0
+# A run that wine itself failed to start or to finish is run once more:
+# one with wine's own "wine client error", or one that failed with no
+# message, which the programs never do. The caller keeps one wine server
+# for every run (wineserver -p).
+wine_failed() {  # wine_failed STATUS ERR
+  grep -q "^wine client error" "$2" || { [ "$1" -eq 1 ] && [ ! -s "$2" ]; }
+}
+
+run_wine() {  # run_wine OUT ERR PROGRAM ARGS...
+  local out=$1 err=$2
+  shift 2
+  for attempt in 1 2; do
+    wine "$@" >"$out" 2>"$err"
+    local status=$?
+    wine_failed "$status" "$err" || break
+  done
+  return $status
+}
 
 # same PROGRAM ARGS...: the Linux and the Windows program agree.
 same() {
@@ -24,13 +42,16 @@ same() {
   set +e
   "$linux/$program" "$@" >"$native.out" 2>"$native.err"
   echo $? >"$native.status"
-  wine "$windows/$program.exe" "$@" >"$wined.out" 2>"$wined.err"
+  run_wine "$wined.out" "$wined.err" "$windows/$program.exe" "$@"
   echo $? >"$wined.status"
   set -e
   runs=$((runs + 1))
   for stream in out err status; do
     if ! cmp -s "$native.$stream" "$wined.$stream"; then
-      echo "FAILED: $program $* differs on $stream"
+      echo "FAILED: $program $* differs on $stream:" \
+        "$(wc -c <"$native.out") bytes, status $(cat "$native.status") on Linux;" \
+        "$(wc -c <"$wined.out") bytes, status $(cat "$wined.status") under wine;" \
+        "$(head -c 200 "$wined.err")"
       failures=$((failures + 1))
       return
     fi
@@ -43,6 +64,31 @@ for bank in *.bank; do
   for first in -l 0 1 19; do same tonbrel "$first" "$bank"; done
   for song in 0 1 19; do same tonbrel-midi "$song" "$bank"; done
 done
+# same_book BANK: both tonbrel-books write the same folder, message and
+# status.
+same_book() {
+  local bank=$1 native=$scratch/native-book wined=$scratch/wine-book
+  rm -rf "$native" "$wined"
+  set +e
+  "$linux/tonbrel-book" "$bank" "$native" 2>"$native.err"
+  echo $? >"$native.status"
+  for attempt in 1 2; do
+    rm -rf "$wined"
+    wine "$windows/tonbrel-book.exe" "$bank" "$wined" 2>"$wined.err"
+    local status=$?
+    echo $status >"$wined.status"
+    wine_failed "$status" "$wined.err" || break
+  done
+  set -e
+  runs=$((runs + 1))
+  if ! diff -r "$native" "$wined" >/dev/null || ! cmp -s "$native.err" "$wined.err" ||
+    ! cmp -s "$native.status" "$wined.status"; then
+    echo "FAILED: tonbrel-book $bank differs"
+    failures=$((failures + 1))
+  fi
+}
+for bank in *.bank; do same_book "$bank"; done
+
 same tonbrel-musicxml 20 demo.bank
 same tonbrel-musicxml 1 missing.bank
 echo "$runs runs, $failures differ"
