@@ -73,6 +73,25 @@ constexpr void for_each_cp932_char(std::string_view text, Each each) {
   }
 }
 
+// A word of the bank's own, such as a note's name, in UTF-8: for texts
+// that a writer makes when it is compiled.
+struct Utf8Word {
+  static constexpr std::size_t kRoom = 32;
+  char bytes[kRoom] = {};
+  std::size_t size = 0;
+  constexpr std::string_view text() const { return {bytes, size}; }
+};
+
+// REQUIRES: the word takes at most Utf8Word::kRoom bytes in UTF-8.
+consteval Utf8Word utf8_word(std::string_view word) {
+  Utf8Word utf8;
+  for_each_cp932_char(word, [&utf8](char32_t c) {
+    char bytes[kLargestUtf8Size] = {};
+    for (char byte : encode_utf8(c, bytes)) utf8.bytes[utf8.size++] = byte;
+  });
+  return utf8;
+}
+
 inline constexpr int kLargestCp932Size = 2;
 
 // The code of `code_point` in `code`, as a view of it; empty when code

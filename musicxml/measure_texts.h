@@ -188,28 +188,10 @@ inline constexpr AccidentalText kAccidentals[1 + kAlterationCount] = {
     room_text<kAccidentalRoom>({"        <accidental>sharp</accidental>\n"}),
 };
 
-// The syllable of a note number in UTF-8, converted from the bank's words.
-struct Syllable {
-  char bytes[16] = {};
-  std::size_t size = 0;
-  constexpr string_view text() const { return {bytes, size}; }
-};
-
-consteval Syllable utf8_syllable(int note_number) {
-  Syllable syllable;
-  for_each_cp932_char(kNoteNames[note_number], [&syllable](char32_t c) {
-    char utf8[kLargestUtf8Size] = {};
-    for (char byte : encode_utf8(c, utf8)) {
-      syllable.bytes[syllable.size++] = byte;
-    }
-  });
-  return syllable;
-}
-
 consteval TailText tail_text(bool tied_stop, bool tied_start, int note_number) {
   bool tied = tied_stop || tied_start;
   bool sung = note_number != kNoNote;
-  Syllable syllable = utf8_syllable(note_number);
+  Utf8Word syllable = utf8_word(kNoteNames[note_number]);
   return room_text<kTailRoom>(
       {tied ? "        <notations>\n" : "",
        tied_stop ? "          <tied type=\"stop\"/>\n" : "",

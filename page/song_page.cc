@@ -8,14 +8,13 @@
 #include "bank/tempo.h"
 #include "bank/words.h"
 #include "page/page_text.h"
+#include "page/step_texts.h"
 
 namespace tonbrel {
 
 namespace {
 
-constexpr std::string_view kBarClasses[kBarKindCount] = {
-    "ending", "beginning", "one-step", "continuing"};
-constexpr std::string_view kAccidentalMarks[kAccidentalCount] = {"", "#", "b"};
+using namespace step_texts;
 
 constexpr std::string_view kLegend =
     "<p class=\"legend\">\xE2\x96\xA1 a rest; - the note goes on; the bar "
@@ -42,57 +41,46 @@ void write_header(const SongRecord& song, OutputWriter& out) {
   out.write("</p>\n");
 }
 
-void write_name_cell(StepWord step, OutputWriter& out) {
-  out.write("<td>");
-  if (!span_begins_note(step.span)) {
-    out.write("-");
-  } else if (step.note == kRestNote) {
-    write_bank_text(kRestMark, out);
-  } else {
-    write_bank_text(kNoteNames[note_number_of(step.note)], out);
-    out.print("<sub>%d</sub>", octave_of(step.note));
-  }
-  out.write("</td>");
-}
+// The three cells of each step of a group, chosen in one walk that stops
+// where the group ends.
+struct GroupCells {
+  int count = 0;
+  const NameText* names[kGroupSize];
+  const AccidentalText* accidentals[kGroupSize];
+  const BarText* bars[kGroupSize];
+};
 
-void write_accidental_cell(StepWord step, const KeySignature& key,
-                           OutputWriter& out) {
-  out.write("<td>");
-  if (shows_accidental(step.note, step.span)) {
-    int accidental = static_cast<int>(spell_pitch(step.note, key).accidental);
-    out.write(kAccidentalMarks[accidental]);
-  }
-  out.write("</td>");
-}
-
-void write_bar_cell(StepWord step, int position, OutputWriter& out) {
-  out.write("<td><hr class=\"");
-  out.write(kBarClasses[bar_kind_of(step.span)]);
-  out.print("\">%03d</td>", position + 1);
-}
-
-// The steps that the group from `first` draws.
-int group_count(const SongRecord& song, int part, int first, int step_count) {
+GroupCells choose_cells(const SongRecord& song, int part, int first,
+                        int step_count, const KeySignature& key) {
+  GroupCells cells;
   int end = group_end(first, step_count);
-  int s = first;
-  while (s < end && !ends_group(song.step(part, s).note)) ++s;
-  return s - first;
+  for (int s = first; s < end; ++s, ++cells.count) {
+    StepWord step = song.step(part, s);
+    if (ends_group(step.note)) break;
+    bool begins = span_begins_note(step.span);
+    cells.names[cells.count] =
+        begins ? &kNameTexts.by_note[step.note] : &kGoesOnText;
+    Accidental accidental = shows_accidental(step.note, step.span)
+                                ? spell_pitch(step.note, key).accidental
+                                : Accidental::None;
+    cells.accidentals[cells.count] =
+        &kAccidentalTexts[static_cast<int>(accidental)];
+    cells.bars[cells.count] =
+        &kBarTexts.by_kind_and_number[bar_kind_of(step.span)][s + 1];
+  }
+  return cells;
 }
 
-void write_group(const SongRecord& song, int part, int first, int count,
+void write_group(const SongRecord& song, int part, int first, int step_count,
                  const KeySignature& key, OutputWriter& out) {
+  GroupCells cells = choose_cells(song, part, first, step_count, key);
+  if (cells.count == 0) return;
   out.write("<table>\n<tr class=\"names\">");
-  for (int s = first; s < first + count; ++s) {
-    write_name_cell(song.step(part, s), out);
-  }
+  write_texts<kGroupSize>(cells.names, cells.count, out);
   out.write("</tr>\n<tr class=\"accidentals\">");
-  for (int s = first; s < first + count; ++s) {
-    write_accidental_cell(song.step(part, s), key, out);
-  }
+  write_texts<kGroupSize>(cells.accidentals, cells.count, out);
   out.write("</tr>\n<tr class=\"bars\">");
-  for (int s = first; s < first + count; ++s) {
-    write_bar_cell(song.step(part, s), s, out);
-  }
+  write_texts<kGroupSize>(cells.bars, cells.count, out);
   out.write("</tr>\n</table>\n");
 }
 
@@ -106,8 +94,7 @@ void write_part(const SongRecord& song, int part, const KeySignature& key,
   out.write("</p>\n<div class=\"groups\">\n");
   int step_count = bounded_step_count(song);
   for (int first = 0; first < step_count; first += kGroupSize) {
-    int count = group_count(song, part, first, step_count);
-    if (count > 0) write_group(song, part, first, count, key, out);
+    write_group(song, part, first, step_count, key, out);
   }
   out.write("</div>\n</section>\n");
 }
