@@ -22,7 +22,9 @@ constexpr char kProgram[] = "tonbrel-book";
 constexpr char kUsageMessage[] = "usage: tonbrel-book melbank_file folder\n";
 constexpr int kExpectedArgc = 3;  // the program's name and two arguments
 constexpr std::size_t kPathRoom = 4096;
-constexpr std::string_view kPartialSuffix = ".partial-XXXXXX";
+// The temporary folder's name, in the folder that holds the one named, so
+// that its own name may be as long as a name can be.
+constexpr std::string_view kPartialName = ".tonbrel-book-XXXXXX";
 constexpr std::size_t kNameRoom = 16;  // "19.musicxml" and its NUL
 constexpr int kLargestFileCount = 2 + 4 * kSongCount;
 
@@ -198,12 +200,20 @@ ExitStatus fill_book(OutputWriter& err) {
   return ExitStatus::Success;
 }
 
+// The folder that holds `path`, and the separator after it: "" for a
+// bare name.
+std::string_view parent_of(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? std::string_view()
+                                         : path.substr(0, slash + 1);
+}
+
 // The folder named, without the slashes that may end it, and the
 // temporary folder beside it.
 ExitStatus make_folder(const char* target, OutputWriter& err) {
   std::string_view path = target;
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  if (path.size() + kPartialSuffix.size() >= kPathRoom - kNameRoom) {
+  if (path.size() + kPartialName.size() >= kPathRoom - kNameRoom) {
     return report(target, ENAMETOOLONG, err);
   }
   join(book.target, path, {});
@@ -215,7 +225,7 @@ ExitStatus make_folder(const char* target, OutputWriter& err) {
   if (state == PathState::FolderWithFiles) {
     return report(target, ENOTEMPTY, err);
   }
-  join(book.folder, path, kPartialSuffix);
+  join(book.folder, parent_of(path), kPartialName);
   if (int made = make_temporary_folder(book.folder)) {
     return report(target, made, err);
   }

@@ -131,6 +131,19 @@ TEST_F(RunTonbrelBookTest, RefusesBadArgumentsAndBanksAndMakesNothing) {
   }
 }
 
+// A name as long as a folder's entry may be is a songbook's name too; one
+// longer is the system's to refuse.
+TEST_F(RunTonbrelBookTest, TakesTheLongestNameAndRefusesALongerOne) {
+  std::string longest = dir_.file(std::string(255, 'b'));
+  EXPECT_EQ(run_book({demo_, longest}).status, ExitStatus::Success);
+  fs::remove_all(longest);
+  std::string longer = dir_.file(std::string(256, 'b'));
+  BookRun run = run_book({demo_, longer});
+  EXPECT_EQ(run.err, "tonbrel-book: " + longer + ": File name too long\r\n");
+  EXPECT_EQ(run.status, ExitStatus::Failure);
+  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"demo.bank"});
+}
+
 TEST_F(RunTonbrelBookTest, LeavesAFileOrAFolderWithFilesAlone) {
   write_file(book_, "mine");
   BookRun on_file = run_book({demo_, book_});
