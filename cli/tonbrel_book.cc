@@ -1,5 +1,6 @@
 #include "cli/tonbrel_book.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -134,9 +135,8 @@ void plan_files() {
 // `head` then `tail`, which the caller has made sure fit.
 void join(char (&path)[kPathRoom], std::string_view head,
           std::string_view tail) {
-  std::memcpy(path, head.data(), head.size());
-  std::memcpy(path + head.size(), tail.data(), tail.size());
-  path[head.size() + tail.size()] = '\0';
+  char* end = std::copy(head.begin(), head.end(), path);
+  *std::copy(tail.begin(), tail.end(), end) = '\0';
 }
 
 // The path of the file in the folder, whose path make_folder made sure

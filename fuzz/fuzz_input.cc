@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace tonbrel {
@@ -32,9 +33,8 @@ char too_long_path[kPathRoom];
 char loop_path[kPathRoom];
 
 void remove_folder() {
-  unlink(bank_path);
-  unlink(loop_path);
-  rmdir(folder);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 void write_bank_file(const std::uint8_t* bytes, std::size_t size) {
@@ -177,6 +177,8 @@ std::string file_program_message(const FuzzRun& run, std::string_view program,
   std::string_view load = load_message(run);
   return load.empty() ? "" : prefix + std::string(load) + "\r\n";
 }
+
+const char* fuzz_folder() { return folder; }
 
 int lowest_free_descriptor() {
   int probe = open("/dev/null", O_RDONLY);

@@ -69,6 +69,9 @@ std::string_view load_message(const FuzzRun& run);
 std::string file_program_message(const FuzzRun& run, std::string_view program,
                                  const char* terminal_message);
 
+// The temporary folder that holds the bank file.
+const char* fuzz_folder();
+
 // The lowest descriptor not open now.
 int lowest_free_descriptor();
 
