@@ -54,14 +54,14 @@ struct Book {
   BookFile files[kLargestFileCount];
   int file_count = 0;
   int made_count = 0;
-  FileWriteFunction write_file;
+  BookFileCalls file_calls;
 };
 Book book;
 
 // The sink of a book's file: its descriptor and its write.
 struct FileSink {
   int file;
-  FileWriteFunction write;
+  int (*write)(int file, const char* bytes, std::size_t size);
 
   static int take(void* context, const char* bytes, std::size_t size) {
     auto* self = static_cast<FileSink*>(context);
@@ -69,9 +69,9 @@ struct FileSink {
   }
 };
 
+// After the last slash; with none, npos + 1 is 0, the whole path.
 std::string_view base_name(std::string_view path) {
-  std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return path.substr(path.find_last_of("/\\") + 1);
 }
 
 int write_through_writer(const BookFile& file, FileSink& sink) {
@@ -174,11 +174,11 @@ void remove_book() {
 int make_file(const BookFile& file) {
   char path[kPathRoom];
   path_in(book.folder, file, path);
-  FileSink sink = {create_file(path), book.write_file};
+  FileSink sink = {create_file(path), book.file_calls.write};
   if (sink.file < 0) return errno;
   ++book.made_count;
   int error = write_contents(file, sink);
-  if (close_file(sink.file) != 0 && error == 0) error = errno;
+  if (book.file_calls.close(sink.file) != 0 && error == 0) error = errno;
   return error;
 }
 
@@ -203,9 +203,7 @@ ExitStatus fill_book(OutputWriter& err) {
 // The folder that holds `path`, and the separator after it: "" for a
 // bare name.
 std::string_view parent_of(std::string_view path) {
-  std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? std::string_view()
-                                         : path.substr(0, slash + 1);
+  return path.substr(0, path.find_last_of("/\\") + 1);
 }
 
 // The folder named, without the slashes that may end it, and the
@@ -253,9 +251,9 @@ ExitStatus run(int argc, const char* const* argv, OutputWriter& err,
 }  // namespace
 
 ExitStatus run_tonbrel_book(int argc, const char* const* argv,
-                            OutputWriter& err, FileWriteFunction write_file,
+                            OutputWriter& err, const BookFileCalls& file_calls,
                             CloseFunction close_bank) {
-  book.write_file = write_file;
+  book.file_calls = file_calls;
   ExitStatus status = run(argc, argv, err, close_bank);
   err.flush();
   return status;
@@ -264,7 +262,8 @@ ExitStatus run_tonbrel_book(int argc, const char* const* argv,
 int tonbrel_book_main(int argc, char** argv, CloseFunction close_bank) {
   use_binary_standard_streams();
   return static_cast<int>(run_tonbrel_book(argc, argv, standard_error_writer,
-                                           write_fully, close_bank));
+                                           {write_fully, close_file},
+                                           close_bank));
 }
 
 }  // namespace tonbrel

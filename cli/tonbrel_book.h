@@ -16,16 +16,17 @@
 
 namespace tonbrel {
 
-// A write of a file of the book: write_fully, or one that a test makes
-// fail.
-using FileWriteFunction = int (*)(int file, const char* bytes,
-                                  std::size_t size);
+// How the book's files are written and closed: write_fully and
+// close_file, or calls that a test makes fail.
+struct BookFileCalls {
+  int (*write)(int file, const char* bytes, std::size_t size);
+  CloseFunction close;
+};
 
-// `argv` holds `argc` arguments, the program's name first. Files are
-// written with `write_file` and the bank closed with `close_bank`. `err`
-// is flushed before the run returns.
+// `argv` holds `argc` arguments, the program's name first. The bank is
+// closed with `close_bank`. `err` is flushed before the run returns.
 ExitStatus run_tonbrel_book(int argc, const char* const* argv,
-                            OutputWriter& err, FileWriteFunction write_file,
+                            OutputWriter& err, const BookFileCalls& file_calls,
                             CloseFunction close_bank);
 
 // The program: a run with the real standard error, its status for main.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -44,16 +45,17 @@ int counted_write(int file, const char* bytes, std::size_t size) {
 }
 
 BookRun run_book(const std::vector<std::string>& args, int fail_at = 0,
-                 CloseFunction close_bank = close_file) {
+                 CloseFunction close_bank = close_file,
+                 CloseFunction close_book_file = close_file) {
   std::vector<const char*> argv = {"tonbrel-book"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
   failing_call = fail_at;
   write_calls = 0;
   CapturedOutput err;
-  ExitStatus status =
-      run_tonbrel_book(static_cast<int>(argv.size()) - 1, argv.data(),
-                       err.writer(), counted_write, close_bank);
+  ExitStatus status = run_tonbrel_book(
+      static_cast<int>(argv.size()) - 1, argv.data(), err.writer(),
+      {counted_write, close_book_file}, close_bank);
   return BookRun{err.text(), status};
 }
 
@@ -120,6 +122,9 @@ TEST_F(RunTonbrelBookTest, RefusesBadArgumentsAndBanksAndMakesNothing) {
       {{missing, book_}, "tonbrel-book: No such file or directory\r\n"},
       {{short_bank, book_}, "tonbrel-book: invalid data structure\r\n"},
       {{dir_.path(), book_}, "tonbrel-book: invalid data structure\r\n"},
+      {{demo_, "/"}, "tonbrel-book: /: Directory not empty\r\n"},
+      {{demo_, std::string(4100, 'n')},
+       "tonbrel-book: " + std::string(4100, 'n') + ": File name too long\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -219,6 +224,20 @@ TEST_F(RunTonbrelBookTest, AFailedWriteAnywhereLeavesNothingBehind) {
         << run.err;
     EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"demo.bank"});
   }
+}
+
+// A file system may report a lost write only when the file is closed.
+TEST_F(RunTonbrelBookTest, AFileThatFailsToCloseIsReportedAndNothingLeft) {
+  BookRun run = run_book({demo_, book_}, 0, close_file, failing_close);
+  EXPECT_EQ(run.err, "tonbrel-book: " + book_ +
+                         "/index.html: " + std::strerror(EIO) + "\r\n");
+  EXPECT_EQ(run.status, ExitStatus::Failure);
+  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"demo.bank"});
+  // A write that failed first is the reason given.
+  BookRun both = run_book({demo_, book_}, 1, close_file, failing_close);
+  EXPECT_EQ(both.err, "tonbrel-book: " + book_ +
+                          "/index.html: No space left on device\r\n");
+  EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"demo.bank"});
 }
 
 TEST_F(RunTonbrelBookTest, AFailedCloseGivesMinusOneWithTheBookWhole) {

@@ -161,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   tonbrel::CapturedOutput err;
   ExitStatus status = tonbrel::run_tonbrel_book(
-      run.argc, run.argv, err.writer(), counted_write, tonbrel::close_file);
+      run.argc, run.argv, err.writer(), {counted_write, tonbrel::close_file},
+      tonbrel::close_file);
   check(tonbrel::lowest_free_descriptor() == lowest_before,
         "a run leaves no descriptor open");
   bool write_failed =

@@ -5,8 +5,11 @@
 // error. The mounts need root; without them those tests are skipped.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,63 @@ TEST(BookTest, AFullDiskIsReportedAndNothingIsLeftBehind) {
     EXPECT_TRUE(run.err.ends_with(": No space left on device\r\n")) << run.err;
     EXPECT_TRUE(entries_of(mount.path()).empty());
   }
+}
+
+// A file system out of files (its inodes) refuses a new file, not a write.
+TEST(BookTest, AFileSystemOutOfFilesIsReportedAndNothingIsLeftBehind) {
+  TempDir dir;
+  Mount mount(dir, "size=4m,nr_inodes=8");
+  if (!mount.mounted()) GTEST_SKIP() << "skipped: cannot mount a tmpfs here";
+  std::string book = mount.path() + "/book";
+  ProcessResult run =
+      run_process({TONBREL_BOOK_PROGRAM, dir.demo_bank(), book});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("tonbrel-book: " + book + "/")) << run.err;
+  EXPECT_TRUE(run.err.ends_with(": No space left on device\r\n")) << run.err;
+  EXPECT_TRUE(entries_of(mount.path()).empty());
+}
+
+// An empty folder that is a mount point cannot be replaced.
+TEST(BookTest, AFolderThatCannotBeReplacedIsReportedAndNothingLeft) {
+  TempDir dir;
+  Mount mount(dir, "size=1m");
+  if (!mount.mounted()) GTEST_SKIP() << "skipped: cannot mount a tmpfs here";
+  ProcessResult run =
+      run_process({TONBREL_BOOK_PROGRAM, dir.demo_bank(), mount.path()});
+  EXPECT_EQ(run.err,
+            "tonbrel-book: " + mount.path() + ": Device or resource busy\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(entries_of(mount.path()).empty());
+  std::vector<std::string> names = entries_of(dir.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"demo.bank", "mount"}));
+}
+
+// A user who may not read a folder is told so; root may read any.
+TEST(BookTest, AFolderThatCannotBeReadIsReportedAsItIs) {
+  TempDir dir;
+  std::string shared = "/tmp/tonbrel-book-test-" + std::to_string(getpid());
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  std::string bank = shared + "/demo.bank";
+  fs::copy_file(dir.demo_bank(), bank);
+  fs::permissions(bank, fs::perms::all);
+  std::string closed = shared + "/closed";
+  fs::create_directory(closed);
+  fs::permissions(closed, fs::perms::owner_write | fs::perms::owner_exec |
+                              fs::perms::others_write | fs::perms::others_exec);
+  ProcessResult run =
+      run_process({"setpriv", "--reuid=65534", "--regid=65534",
+                   "--clear-groups", TONBREL_BOOK_PROGRAM, bank, closed});
+  fs::remove_all(shared);
+  if (run.status == 127) GTEST_SKIP() << "skipped: no setpriv (util-linux)";
+  // A build that records coverage adds that it cannot write its counts,
+  // which belong to root, after the program's own message.
+  std::string message = "tonbrel-book: " + closed + ": Permission denied\r\n";
+  EXPECT_EQ(run.err.substr(0, message.size()), message);
+  EXPECT_TRUE(std::regex_match(run.err.substr(message.size()),
+                               std::regex("(profiling:[^\n]*\n)*")));
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST(BookTest, EveryPagePassesHtmlTidyWithoutAnError) {
