@@ -24,8 +24,10 @@ constexpr char kUsageMessage[] = "usage: tonbrel-book melbank_file folder\n";
 constexpr int kExpectedArgc = 3;  // the program's name and two arguments
 constexpr std::size_t kPathRoom = 4096;
 // The temporary folder's name, in the folder that holds the one named, so
-// that its own name may be as long as a name can be.
-constexpr std::string_view kPartialName = ".tonbrel-book-XXXXXX";
+// that its own name may be as long as a name can be: the prefix, then as
+// many letters as make_temporary_folder makes unique, each 'X' until then.
+constexpr std::string_view kPartialPrefix = ".tonbrel-book-";
+constexpr std::size_t kUniqueLetters = 6;
 constexpr std::size_t kNameRoom = 16;  // "19.musicxml" and its NUL
 constexpr int kLargestFileCount = 2 + 4 * kSongCount;
 
@@ -211,7 +213,8 @@ std::string_view parent_of(std::string_view path) {
 ExitStatus make_folder(const char* target, OutputWriter& err) {
   std::string_view path = target;
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  if (path.size() + kPartialName.size() >= kPathRoom - kNameRoom) {
+  if (path.size() + kPartialPrefix.size() + kUniqueLetters >=
+      kPathRoom - kNameRoom) {
     return report(target, ENAMETOOLONG, err);
   }
   join(book.target, path, {});
@@ -223,7 +226,10 @@ ExitStatus make_folder(const char* target, OutputWriter& err) {
   if (state == PathState::FolderWithFiles) {
     return report(target, ENOTEMPTY, err);
   }
-  join(book.folder, parent_of(path), kPartialName);
+  join(book.folder, parent_of(path), kPartialPrefix);
+  std::size_t letters = std::strlen(book.folder);
+  std::memset(book.folder + letters, 'X', kUniqueLetters);
+  book.folder[letters + kUniqueLetters] = '\0';
   if (int made = make_temporary_folder(book.folder)) {
     return report(target, made, err);
   }

@@ -70,7 +70,7 @@ TEST(ScoreDocumentTest, TitlesTheWorkWithTheNameDecodedAndEscaped) {
       {"\x83\x70\x81\x5B\x83\x67", "パート"},
       {"\xCC\xA7\xB1", "ﾌｧｱ"},
       {"\x5C\x7E", "\\~"},
-      {"<&>\"'", "&lt;&amp;&gt;&quot;&apos;"},
+      {"<&>\"'", "&lt;&amp;&gt;&quot;&#39;"},
       {"a]]>b", "a]]&gt;b"},
       {"\r\n\t", "&#13;&#10;&#9;"},
       {"\x01\x1F\x7F", "\uFFFD\uFFFD\x7F"},

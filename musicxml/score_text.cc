@@ -1,6 +1,7 @@
 #include "musicxml/score_text.h"
 
 #include "bank/cp932.h"
+#include "util/markup.h"
 #include "util/utf8.h"
 
 namespace tonbrel {
@@ -11,19 +12,10 @@ constexpr char32_t kFirstAllowedControl = 0x20;
 constexpr int kDecimalBase = 10;
 
 // The reference that stands for `code_point`, or empty when the character
-// stands for itself.
+// stands for itself: the markup characters', and CR, LF and tab as
+// character references, so that they survive parsing.
 std::string_view reference_of(char32_t code_point) {
   switch (code_point) {
-    case '&':
-      return "&amp;";
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    case '"':
-      return "&quot;";
-    case '\'':
-      return "&apos;";
     case '\t':
       return "&#9;";
     case '\n':
@@ -31,7 +23,7 @@ std::string_view reference_of(char32_t code_point) {
     case '\r':
       return "&#13;";
     default:
-      return {};
+      return markup_reference(code_point);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "page/page_text.h"
 
 #include "bank/cp932.h"
+#include "util/markup.h"
 #include "util/utf8.h"
 
 namespace tonbrel {
@@ -10,31 +11,13 @@ namespace {
 constexpr char32_t kFirstPrintable = 0x20;
 constexpr char32_t kDelete = 0x7F;
 
-// The reference that stands for the character, or empty.
-std::string_view reference_of(char32_t code_point) {
-  switch (code_point) {
-    case '&':
-      return "&amp;";
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    case '"':
-      return "&quot;";
-    case '\'':
-      return "&#39;";
-    default:
-      return {};
-  }
-}
-
 bool is_forbidden_control(char32_t c) {
   bool white = c == '\t' || c == '\n' || c == '\r';
   return (c < kFirstPrintable && !white) || c == kDelete;
 }
 
 void write_char(char32_t code_point, OutputWriter& out) {
-  std::string_view reference = reference_of(code_point);
+  std::string_view reference = markup_reference(code_point);
   if (!reference.empty()) {
     out.write(reference);
     return;

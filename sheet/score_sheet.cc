@@ -3,6 +3,7 @@
 #include "bank/tempo.h"
 #include "bank/words.h"
 #include "sheet/step_grid.h"
+#include "util/markup.h"
 
 namespace tonbrel {
 
@@ -11,30 +12,14 @@ namespace {
 constexpr std::size_t kNameWidth = 30;
 constexpr char kCreditText[] = "Score sheet of a song bank file";
 
-// Writes `text` with &, <, >, " and ' as entities. None of the five can be
-// the second byte of a Shift-JIS character, so no character is split.
+// Writes `text` with &, <, >, " and ' as references. None of the five can
+// be the second byte of a Shift-JIS character, so no character is split.
 void write_html_text(std::string_view text, OutputWriter& out) {
-  for (;;) {
-    std::size_t special = text.find_first_of("&<>\"'");
-    if (special == std::string_view::npos) break;
+  for (std::size_t special = text.find_first_of(kMarkupCharacters);
+       special != std::string_view::npos;
+       special = text.find_first_of(kMarkupCharacters)) {
     out.write(text.substr(0, special));
-    switch (text[special]) {
-      case '&':
-        out.write("&amp;");
-        break;
-      case '<':
-        out.write("&lt;");
-        break;
-      case '>':
-        out.write("&gt;");
-        break;
-      case '"':
-        out.write("&quot;");
-        break;
-      default:
-        out.write("&#39;");
-        break;
-    }
+    out.write(markup_reference(static_cast<unsigned char>(text[special])));
     text.remove_prefix(special + 1);
   }
   out.write(text);
