@@ -121,7 +121,10 @@ TEST_F(RunTonbrelBookTest, RefusesBadArgumentsAndBanksAndMakesNothing) {
       {{demo_, book_, "extra"}, kUsage},
       {{missing, book_}, "tonbrel-book: No such file or directory\r\n"},
       {{short_bank, book_}, "tonbrel-book: invalid data structure\r\n"},
-      {{dir_.path(), book_}, "tonbrel-book: invalid data structure\r\n"},
+      {{dir_.path(), book_},
+       per_platform(kBuiltForWindows,
+                    "tonbrel-book: invalid data structure\r\n",
+                    "tonbrel-book: Permission denied\r\n")},
       {{demo_, "/"}, "tonbrel-book: /: Directory not empty\r\n"},
       {{demo_, std::string(4100, 'n')},
        "tonbrel-book: " + std::string(4100, 'n') + ": File name too long\r\n"},
@@ -139,6 +142,9 @@ TEST_F(RunTonbrelBookTest, RefusesBadArgumentsAndBanksAndMakesNothing) {
 // A name as long as a folder's entry may be is a songbook's name too; one
 // longer is the system's to refuse.
 TEST_F(RunTonbrelBookTest, TakesTheLongestNameAndRefusesALongerOne) {
+  if (kBuiltForWindows) {
+    GTEST_SKIP() << "Windows bounds a whole path (MAX_PATH), not a name";
+  }
   std::string longest = dir_.file(std::string(255, 'b'));
   EXPECT_EQ(run_book({demo_, longest}).status, ExitStatus::Success);
   fs::remove_all(longest);
@@ -218,10 +224,8 @@ TEST_F(RunTonbrelBookTest, AFailedWriteAnywhereLeavesNothingBehind) {
     SCOPED_TRACE(fail_at);
     BookRun run = run_book({demo_, book_}, fail_at);
     EXPECT_EQ(run.status, ExitStatus::Failure);
-    EXPECT_TRUE(std::regex_match(
-        run.err, std::regex("tonbrel-book: " + book_ +
-                            "/[0-9a-z.]+: No space left on device\r\n")))
-        << run.err;
+    EXPECT_TRUE(run.err.starts_with("tonbrel-book: " + book_ + "/")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(": No space left on device\r\n")) << run.err;
     EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"demo.bank"});
   }
 }
