@@ -215,6 +215,13 @@ TEST_F(RunTonbrelBookTest, ListsTheSongsAsTonbrelDoesInUtf8WithLf) {
   EXPECT_NE(index.find("<tr class=\"empty\"><td>03</td>"), std::string::npos);
 }
 
+TEST_F(RunTonbrelBookTest, WritesTheDemosIndexAndPagesByteForByte) {
+  ASSERT_EQ(run_book({demo_, book_}).status, ExitStatus::Success);
+  EXPECT_EQ(read_file(book_ + "/index.html"), expected_file("demo.index.html"));
+  EXPECT_EQ(read_file(book_ + "/02.html"),
+            expected_file("frere-jacques.page.html"));
+}
+
 // A write that fails, early, in the middle or last, leaves no folder.
 TEST_F(RunTonbrelBookTest, AFailedWriteAnywhereLeavesNothingBehind) {
   ASSERT_EQ(run_book({demo_, dir_.file("whole")}).status, ExitStatus::Success);

@@ -26,7 +26,8 @@ void write_song_row(const SongRecord& song, int k, OutputWriter& out) {
     out.write("empty");
   } else {
     for (const SongFile& file : kSongFiles) {
-      out.print("<a href=\"%02d%.*s\">%.*s</a> ", k,
+      if (&file != kSongFiles) out.write(" ");
+      out.print("<a href=\"%02d%.*s\">%.*s</a>", k,
                 static_cast<int>(file.suffix.size()), file.suffix.data(),
                 static_cast<int>(file.label.size()), file.label.data());
     }
