@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "bank/bank_format.h"
+#include "bank/song_bank.h"
 
 namespace tonbrel {
 
@@ -43,6 +45,35 @@ constexpr int group_end(int first, int step_count) {
 
 constexpr bool ends_group(std::uint8_t note) {
   return note == kEmptyStepMarker;
+}
+
+// Calls `each(step, position)` for every step that the group from `first`
+// draws, in order, and returns how many it drew.
+// REQUIRES: 0 <= part < kPartCount; step_count as for group_end.
+template <class Each>
+int for_each_group_step(const SongRecord& song, int part, int first,
+                        int step_count, Each each) {
+  int end = group_end(first, step_count);
+  int position = first;
+  for (; position < end; ++position) {
+    StepWord step = song.step(part, position);
+    if (ends_group(step.note)) break;
+    each(step, position);
+  }
+  return position - first;
+}
+
+// A step's number as a sheet shows it: three digits, from 001.
+struct StepNumberDigits {
+  char digits[3];
+  constexpr std::string_view text() const { return {digits, sizeof(digits)}; }
+};
+
+constexpr StepNumberDigits step_number_digits(int step_number) {
+  constexpr int kBase = 10;
+  return {{static_cast<char>('0' + step_number / (kBase * kBase)),
+           static_cast<char>('0' + step_number / kBase % kBase),
+           static_cast<char>('0' + step_number % kBase)}};
 }
 
 // Whether the step shows an accidental (the note's own or the key's).

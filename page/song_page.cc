@@ -53,21 +53,19 @@ struct GroupCells {
 GroupCells choose_cells(const SongRecord& song, int part, int first,
                         int step_count, const KeySignature& key) {
   GroupCells cells;
-  int end = group_end(first, step_count);
-  for (int s = first; s < end; ++s, ++cells.count) {
-    StepWord step = song.step(part, s);
-    if (ends_group(step.note)) break;
-    bool begins = span_begins_note(step.span);
-    cells.names[cells.count] =
-        begins ? &kNameTexts.by_note[step.note] : &kGoesOnText;
-    Accidental accidental = shows_accidental(step.note, step.span)
-                                ? spell_pitch(step.note, key).accidental
-                                : Accidental::None;
-    cells.accidentals[cells.count] =
-        &kAccidentalTexts[static_cast<int>(accidental)];
-    cells.bars[cells.count] =
-        &kBarTexts.by_kind_and_number[bar_kind_of(step.span)][s + 1];
-  }
+  cells.count = for_each_group_step(
+      song, part, first, step_count, [&](StepWord step, int position) {
+        int i = position - first;
+        cells.names[i] = span_begins_note(step.span)
+                             ? &kNameTexts.by_note[step.note]
+                             : &kGoesOnText;
+        Accidental accidental = shows_accidental(step.note, step.span)
+                                    ? spell_pitch(step.note, key).accidental
+                                    : Accidental::None;
+        cells.accidentals[i] = &kAccidentalTexts[static_cast<int>(accidental)];
+        cells.bars[i] =
+            &kBarTexts.by_kind_and_number[bar_kind_of(step.span)][position + 1];
+      });
   return cells;
 }
 

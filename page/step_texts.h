@@ -58,12 +58,9 @@ inline constexpr std::string_view kBarClasses[kBarKindCount] = {
     "ending", "beginning", "one-step", "continuing"};
 
 consteval BarText bar_text(int kind, int step_number) {
-  const char digits[] = {static_cast<char>('0' + step_number / 100),
-                         static_cast<char>('0' + step_number / 10 % 10),
-                         static_cast<char>('0' + step_number % 10)};
-  return room_text<kBarRoom>({"<td><hr class=\"", kBarClasses[kind], "\">",
-                              std::string_view(digits, sizeof(digits)),
-                              "</td>"});
+  StepNumberDigits digits = step_number_digits(step_number);
+  return room_text<kBarRoom>(
+      {"<td><hr class=\"", kBarClasses[kind], "\">", digits.text(), "</td>"});
 }
 
 struct BarTexts {

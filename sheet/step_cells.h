@@ -61,12 +61,10 @@ consteval AccidentalCell accidental_cell(Accidental accidental) {
 
 // Row 3: the bar, then the step number in three digits.
 consteval BarCell bar_cell(std::string_view bar, int step_number) {
-  const char digits[] = {static_cast<char>('0' + step_number / 100),
-                         static_cast<char>('0' + step_number / 10 % 10),
-                         static_cast<char>('0' + step_number % 10)};
+  StepNumberDigits digits = step_number_digits(step_number);
   return crlf_text<kBarCellRoom>(
-      {"<th colspan=2 width=48 valign=top><font size=2>", bar,
-       std::string_view(digits, sizeof(digits)), "</font><br><br></th>\n"});
+      {"<th colspan=2 width=48 valign=top><font size=2>", bar, digits.text(),
+       "</font><br><br></th>\n"});
 }
 
 inline constexpr std::string_view kBars[kBarKindCount] = {

@@ -58,18 +58,18 @@ struct GroupCells {
 GroupCells choose_cells(SongRecord song, int part, int first, int step_count,
                         const AccidentalCellsOfKey& accidentals) {
   GroupCells cells;
-  int end = group_end(first, step_count);
-  for (int s = first; s < end; ++s, ++cells.count) {
-    StepWord step = song.step(part, s);
-    if (ends_group(step.note)) break;
-    bool begins = span_begins_note(step.span);
-    cells.names[cells.count] =
-        begins ? &kBeginningCells.by_note[step.note] : &kContinuingCell;
-    cells.accidentals[cells.count] =
-        accidentals.by_spelled_bits[begins ? step.note & kSpelledBits : 0];
-    cells.bars[cells.count] =
-        &kBarCells.by_kind_and_number[kBarKinds.by_span[step.span]][s + 1];
-  }
+  cells.count = for_each_group_step(
+      song, part, first, step_count, [&](StepWord step, int position) {
+        int i = position - first;
+        bool begins = span_begins_note(step.span);
+        cells.names[i] =
+            begins ? &kBeginningCells.by_note[step.note] : &kContinuingCell;
+        cells.accidentals[i] =
+            accidentals.by_spelled_bits[begins ? step.note & kSpelledBits : 0];
+        cells.bars[i] =
+            &kBarCells.by_kind_and_number[kBarKinds.by_span[step.span]]
+                                         [position + 1];
+      });
   return cells;
 }
 
