@@ -11,17 +11,15 @@ constexpr std::size_t kNameWidth = 30;
 constexpr char32_t kFirstPrintable = 0x20;
 constexpr char32_t kDelete = 0x7F;
 
-// The name in UTF-8, every control character and every byte that decodes
-// to nothing as U+FFFD, so that each song keeps its one line.
-void write_utf8_name(std::string_view name, OutputWriter& out) {
+}  // namespace
+
+void write_utf8_song_name(std::string_view name, OutputWriter& out) {
   for_each_cp932_char(name, [&out](char32_t c) {
     bool control = c < kFirstPrintable || c == kDelete;
     char utf8[kLargestUtf8Size];
     out.write(encode_utf8(control ? kReplacementCharacter : c, utf8));
   });
 }
-
-}  // namespace
 
 void write_song_list(const SongBank& bank, OutputWriter& out) {
   for (int k = 0; k < kSongCount; ++k) {
@@ -37,7 +35,7 @@ void write_utf8_song_list(const SongBank& bank, OutputWriter& out) {
     SongRecord song(bank, k);
     std::string_view name = song.name();
     out.print("%2d. ", k);
-    write_utf8_name(name, out);
+    write_utf8_song_name(name, out);
     out.write_blanks(name.size() < kNameWidth ? kNameWidth - name.size() : 0);
     out.print(" %3d steps\n", song.step_count());
   }

@@ -5,6 +5,8 @@
 #ifndef TONBREL_CLI_SONG_LIST_H_
 #define TONBREL_CLI_SONG_LIST_H_
 
+#include <string_view>
+
 #include "bank/song_bank.h"
 #include "util/output_writer.h"
 
@@ -16,6 +18,11 @@ void write_song_list(const SongBank& bank, OutputWriter& out);
 // each control character and each byte that decodes to nothing as
 // U+FFFD; the names are padded by their Shift-JIS bytes, as above.
 void write_utf8_song_list(const SongBank& bank, OutputWriter& out);
+
+// A song's name in UTF-8, as the list above writes it: every control
+// character and every byte that decodes to nothing as U+FFFD, so that the
+// name keeps its one line.
+void write_utf8_song_name(std::string_view name, OutputWriter& out);
 
 }  // namespace tonbrel
 

@@ -16,13 +16,6 @@ namespace {
 
 using namespace step_texts;
 
-constexpr std::string_view kLegend =
-    "<p class=\"legend\">\xE2\x96\xA1 a rest; - the note goes on; the bar "
-    "under a step: at the right, a note begins; at the left, it ends; short "
-    "in the middle, a one-step note; the whole width, it goes on. The tempo "
-    "is its number in the tempo table (1 to 6, -1 for none) and its beats a "
-    "minute; the tone is the letter of the tone selectors.</p>\n";
-
 void write_label(std::string_view label, OutputWriter& out) {
   write_bank_text(label, out);
   out.write(": ");
@@ -109,7 +102,9 @@ void write_song_page(const SongBank& bank, int song_index, OutputWriter& out) {
   for (int part = 0; part < kPartCount; ++part) {
     write_part(song, part, key, out);
   }
-  out.write(kLegend);
+  out.write("<p class=\"legend\">");
+  out.write(kSheetLegend);
+  out.write("</p>\n");
   write_page_tail(out);
 }
 

@@ -8,10 +8,20 @@
 #ifndef TONBREL_PAGE_SONG_PAGE_H_
 #define TONBREL_PAGE_SONG_PAGE_H_
 
+#include <string_view>
+
 #include "bank/song_bank.h"
 #include "util/output_writer.h"
 
 namespace tonbrel {
+
+// What the marks of a sheet mean, in UTF-8, with no markup.
+inline constexpr std::string_view kSheetLegend =
+    "\xE2\x96\xA1 a rest; - the note goes on; the bar under a step: at the "
+    "right, a note begins; at the left, it ends; short in the middle, a "
+    "one-step note; the whole width, it goes on. The tempo is its number in "
+    "the tempo table (1 to 6, -1 for none) and its beats a minute; the tone "
+    "is the letter of the tone selectors.";
 
 // REQUIRES: 0 <= song_index < kSongCount; `out` keeps line feeds.
 void write_song_page(const SongBank& bank, int song_index, OutputWriter& out);

@@ -1,0 +1,427 @@
+'use strict';
+// The page: opens a bank in the core (the module embedded above), lists its
+// songs, shows a song's sheet in a sandboxed frame, plays its notes with
+// voices made here, and hands out the files that the programs write. Every
+// byte of a sheet, a list or a file comes from the core.
+
+(function () {
+  const kPartCount = 3;
+  const kStartDelay = 0.05;  // seconds between Play and the first note
+  const kAttack = 0.005;
+  const kRelease = 0.03;
+  const kVoiceLevel = 0.3;  // the gain of a voice at velocity 127
+  const kPlayingClass = 'tonbrel-playing';
+  const kPlayingStyle =
+      '.' + kPlayingClass + ' { background: #ffd54f; outline: 1px solid #e0a800; }';
+
+  const utf8 = new TextDecoder();
+  const shiftJis = new TextDecoder('shift_jis');
+  const byId = (id) => document.getElementById(id);
+
+  let core = null;
+  let bankName = 'bank';
+  let chosenSong = -1;
+
+  // The core ------------------------------------------------------------
+
+  // The WASI calls that the library links but the core never makes.
+  const unused = () => 52;  // ENOSYS
+  const system = {fd_close: unused, fd_seek: unused, fd_write: unused};
+
+  async function startCore() {
+    const text = byId('core-module').textContent.trim();
+    const packed = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    const stream = new Blob([packed]).stream().pipeThrough(
+        new DecompressionStream('gzip'));
+    const bytes = await new Response(stream).arrayBuffer();
+    const {instance} = await WebAssembly.instantiate(
+        bytes, {wasi_snapshot_preview1: system});
+    core = instance.exports;
+    core._initialize();
+  }
+
+  // The bytes of the output that the core's last write made.
+  function output(size) {
+    return new Uint8Array(core.memory.buffer, core.tonbrel_output(), size)
+        .slice();
+  }
+
+  const songName = (song) => utf8.decode(output(core.tonbrel_write_song_name(song)));
+  const sheetBytes = (song) => output(core.tonbrel_write_sheet(song));
+
+  function songNotes(song) {
+    const count = core.tonbrel_write_notes(song);
+    const numbers = new Int32Array(output(count * 20).buffer);
+    const notes = [];
+    for (let i = 0; i < count; ++i) {
+      const [part, onset, length, key, velocity] = numbers.subarray(i * 5, i * 5 + 5);
+      notes.push({part, onset, length, key, velocity});
+    }
+    return notes;
+  }
+
+  // Opening a bank ------------------------------------------------------
+
+  async function openBank(file) {
+    const size = core.tonbrel_bank_size();
+    const bytes = new Uint8Array(await file.slice(0, size).arrayBuffer());
+    new Uint8Array(core.memory.buffer, core.tonbrel_bank_room(), size)
+        .set(bytes);
+    const refusal = core.tonbrel_open_bank(bytes.length);
+    if (refusal) {
+      byId('message').textContent = file.name + ': ' + utf8.decode(output(refusal));
+      return;
+    }
+    byId('message').textContent = '';
+    bankName = file.name.replace(/\.[^.]*$/, '') || 'bank';
+    stop();
+    showSongList();
+    chooseSong(-1);
+    byId('download-list').disabled = false;
+  }
+
+  function dropHandlers() {
+    let depth = 0;
+    document.addEventListener('dragenter', (event) => {
+      event.preventDefault();
+      if (depth++ === 0) document.body.classList.add('dragging');
+    });
+    document.addEventListener('dragleave', () => {
+      if (--depth === 0) document.body.classList.remove('dragging');
+    });
+    document.addEventListener('dragover', (event) => event.preventDefault());
+    document.addEventListener('drop', (event) => {
+      event.preventDefault();
+      depth = 0;
+      document.body.classList.remove('dragging');
+      const file = event.dataTransfer.files[0];
+      if (file) openBank(file);
+    });
+  }
+
+  // The song list -------------------------------------------------------
+
+  const listItems = () => Array.from(byId('song-list').children);
+  const shownItems = () => listItems().filter((item) => item.offsetParent !== null);
+
+  function showSongList() {
+    const list = byId('song-list');
+    list.replaceChildren();
+    for (let song = 0; song < 20; ++song) {
+      const steps = core.tonbrel_step_count(song);
+      const item = document.createElement('li');
+      item.id = 'song-' + song;
+      item.setAttribute('role', 'option');
+      item.setAttribute('aria-selected', 'false');
+      item.dataset.song = song;
+      if (steps <= 0) item.classList.add('empty');
+      const parts = [
+        ['number', String(song)], ['name', songName(song)],
+        ['steps', steps <= 0 ? 'empty' : steps + ' steps'],
+      ];
+      for (const [kind, text] of parts) {
+        const span = document.createElement('span');
+        span.className = kind;
+        span.textContent = text;
+        item.append(span);
+      }
+      item.addEventListener('click', () => {
+        setActive(item);
+        chooseSong(song);
+      });
+      list.append(item);
+    }
+    setActive(list.firstElementChild);
+  }
+
+  function setActive(item) {
+    for (const other of listItems()) other.classList.remove('active');
+    if (!item) return;
+    item.classList.add('active');
+    byId('song-list').setAttribute('aria-activedescendant', item.id);
+    item.scrollIntoView({block: 'nearest'});
+  }
+
+  function onListKey(event) {
+    const items = shownItems();
+    const active = items.indexOf(document.querySelector('#song-list .active'));
+    const moves = {ArrowDown: 1, ArrowUp: -1, Home: -items.length, End: items.length};
+    if (event.key in moves) {
+      event.preventDefault();
+      const at = Math.max(0, Math.min(items.length - 1, active + moves[event.key]));
+      setActive(items[at]);
+    } else if ((event.key === 'Enter' || event.key === ' ') && active >= 0) {
+      event.preventDefault();
+      chooseSong(Number(items[active].dataset.song));
+    }
+  }
+
+  // The sheet and its marks ---------------------------------------------
+
+  // The cells of each step in each part: its name cell and its number cell.
+  let stepCells = [];
+  let markedStep = -1;
+
+  function chooseSong(song) {
+    stop();
+    chosenSong = song;
+    for (const item of listItems()) {
+      item.setAttribute('aria-selected', String(Number(item.dataset.song) === song));
+    }
+    byId('song').hidden = song < 0;
+    if (song < 0) return;
+    byId('song-title').textContent = song + '. ' + songName(song);
+    stepCells = [];
+    markedStep = -1;
+    byId('sheet').srcdoc = shiftJis.decode(sheetBytes(song));
+    showPosition(0);
+  }
+
+  function onSheetLoad() {
+    const sheet = byId('sheet').contentDocument;
+    if (!sheet || chosenSong < 0) return;
+    const style = sheet.createElement('style');
+    style.textContent = kPlayingStyle;
+    sheet.head.append(style);
+    stepCells = Array.from(sheet.querySelectorAll('table'), (table) => {
+      const names = table.querySelectorAll('th[rowspan="2"]');
+      const numbers = table.querySelectorAll('th[colspan="2"]');
+      return Array.from(numbers, (number, step) => [names[step], number]);
+    });
+    byId('sheet').dataset.ready = chosenSong;
+  }
+
+  function markStep(step) {
+    if (step === markedStep) return;
+    for (const part of stepCells) {
+      for (const cell of part[markedStep] || []) cell.classList.remove(kPlayingClass);
+      for (const cell of part[step] || []) cell.classList.add(kPlayingClass);
+    }
+    markedStep = step;
+    const shown = stepCells.findIndex((part, index) => part[step] && audible(index));
+    if (shown >= 0) stepCells[shown][step][1].scrollIntoView({block: 'nearest'});
+  }
+
+  function showPosition(step) {
+    const steps = core.tonbrel_played_steps(chosenSong);
+    byId('position').textContent =
+        steps > 0 ? 'Step ' + (Math.min(step, steps - 1) + 1) + ' of ' + steps : 'No steps';
+  }
+
+  // Playing -------------------------------------------------------------
+
+  const player = {
+    context: null, partGains: [], voices: [], notes: [],
+    playing: false, fromStep: 0, startTime: 0, secondsPerStep: 0, endTimer: 0,
+  };
+
+  const partControls = [];
+
+  function makePartControls() {
+    for (let part = 0; part < kPartCount; ++part) {
+      const controls = {};
+      for (const kind of ['mute', 'solo']) {
+        const label = document.createElement('label');
+        const box = document.createElement('input');
+        box.type = 'checkbox';
+        box.id = kind + '-' + (part + 1);
+        box.addEventListener('change', applyPartGains);
+        label.append(box, ' ' + (kind === 'mute' ? 'Mute' : 'Solo') + ' part ' + (part + 1));
+        byId('parts').append(label);
+        controls[kind] = box;
+      }
+      partControls.push(controls);
+    }
+  }
+
+  function audible(part) {
+    const soloing = partControls.some((controls) => controls.solo.checked);
+    const controls = partControls[part];
+    return soloing ? controls.solo.checked : !controls.mute.checked;
+  }
+
+  function applyPartGains() {
+    player.partGains.forEach((gain, part) => {
+      gain.gain.value = audible(part) ? 1 : 0;
+    });
+  }
+
+  function ensureContext() {
+    if (player.context) return player.context;
+    const context = new AudioContext();
+    player.partGains = [];
+    for (let part = 0; part < kPartCount; ++part) {
+      const gain = new GainNode(context);
+      gain.connect(context.destination);
+      player.partGains.push(gain);
+    }
+    player.context = context;
+    applyPartGains();
+    return context;
+  }
+
+  const keyFrequency = (key) => 440 * Math.pow(2, (key - 69) / 12);
+
+  function startVoice(context, note, at, end) {
+    const envelope = new GainNode(context, {gain: 0});
+    const level = kVoiceLevel * note.velocity / 127;
+    envelope.gain.setValueAtTime(0, at);
+    envelope.gain.linearRampToValueAtTime(level, at + kAttack);
+    envelope.gain.setValueAtTime(level, end);
+    envelope.gain.linearRampToValueAtTime(0, end + kRelease);
+    const voice = new OscillatorNode(
+        context, {type: 'triangle', frequency: keyFrequency(note.key)});
+    voice.connect(envelope).connect(player.partGains[note.part]);
+    voice.start(at);
+    voice.stop(end + kRelease);
+    player.voices.push(voice);
+  }
+
+  function secondsPerStep() {
+    const tempo = Number(byId('tempo').value) / 100;
+    return core.tonbrel_microseconds_per_step(chosenSong) / 1e6 / tempo;
+  }
+
+  // Starts every note that sounds from `fromStep` on.
+  function schedule(fromStep) {
+    const context = ensureContext();
+    const step = secondsPerStep();
+    const start = context.currentTime + kStartDelay;
+    Object.assign(player, {fromStep, startTime: start, secondsPerStep: step});
+    for (const note of player.notes) {
+      const end = note.onset + note.length;
+      if (end <= fromStep) continue;
+      const onset = Math.max(note.onset, fromStep);
+      startVoice(context, note, start + (onset - fromStep) * step,
+                 start + (end - fromStep) * step);
+    }
+    const steps = core.tonbrel_played_steps(chosenSong);
+    player.endTimer = setTimeout(onEnd, (kStartDelay + (steps - fromStep) * step) * 1000);
+  }
+
+  function silence() {
+    for (const voice of player.voices) voice.stop();
+    player.voices = [];
+    clearTimeout(player.endTimer);
+  }
+
+  function currentStep() {
+    if (!player.playing) return player.fromStep;
+    const elapsed = player.context.currentTime - player.startTime;
+    const steps = core.tonbrel_played_steps(chosenSong);
+    const step = player.fromStep + Math.floor(Math.max(0, elapsed) / player.secondsPerStep);
+    return Math.min(step, steps - 1);
+  }
+
+  function followPlaying() {
+    if (!player.playing) return;
+    const step = currentStep();
+    markStep(step);
+    showPosition(step);
+    requestAnimationFrame(followPlaying);
+  }
+
+  function play() {
+    if (player.playing || chosenSong < 0) return;
+    if (core.tonbrel_played_steps(chosenSong) <= 0) return;
+    player.notes = songNotes(chosenSong);
+    const context = ensureContext();
+    if (context.state === 'suspended') context.resume();
+    schedule(player.fromStep);
+    player.playing = true;
+    byId('play').setAttribute('aria-pressed', 'true');
+    requestAnimationFrame(followPlaying);
+  }
+
+  function pause() {
+    if (!player.playing) return;
+    player.fromStep = currentStep();
+    player.playing = false;
+    silence();
+    byId('play').setAttribute('aria-pressed', 'false');
+  }
+
+  function stop() {
+    pause();
+    player.fromStep = 0;
+    markStep(-1);
+    if (chosenSong >= 0) showPosition(0);
+  }
+
+  function onEnd() {
+    player.playing = false;
+    silence();
+    player.fromStep = 0;
+    if (byId('loop').checked) {
+      play();
+    } else {
+      stop();
+    }
+  }
+
+  function onTempo() {
+    byId('tempo-value').textContent = byId('tempo').value + ' %';
+    if (!player.playing) return;
+    pause();
+    play();
+  }
+
+  // Downloads -----------------------------------------------------------
+
+  function download(bytes, name, type) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type}));
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  const songFileName = (extension) =>
+      bankName + '-' + String(chosenSong).padStart(2, '0') + extension;
+
+  const downloads = {
+    'download-sheet': () => download(sheetBytes(chosenSong), songFileName('.sheet.html'),
+                                     'text/html;charset=Shift_JIS'),
+    'download-midi': () => download(output(core.tonbrel_write_midi(chosenSong)),
+                                    songFileName('.mid'), 'audio/midi'),
+    'download-score': () => download(output(core.tonbrel_write_score(chosenSong)),
+                                     songFileName('.musicxml'),
+                                     'application/vnd.recordare.musicxml+xml'),
+    'download-page': () => download(output(core.tonbrel_write_page(chosenSong)),
+                                    songFileName('.html'), 'text/html;charset=utf-8'),
+    'download-list': () => download(output(core.tonbrel_write_utf8_list()),
+                                    bankName + '.list.txt', 'text/plain;charset=utf-8'),
+  };
+
+  // Start ---------------------------------------------------------------
+
+  async function start() {
+    await startCore();
+    byId('legend').textContent = utf8.decode(output(core.tonbrel_write_legend()));
+    makePartControls();
+    for (const [id, action] of Object.entries(downloads)) {
+      byId(id).addEventListener('click', action);
+    }
+    byId('bank-file').addEventListener('change', (event) => {
+      const file = event.target.files[0];
+      if (file) openBank(file);
+      event.target.value = '';
+    });
+    byId('hide-empty').addEventListener('change', (event) => {
+      byId('song-list').classList.toggle('hide-empty', event.target.checked);
+    });
+    byId('song-list').addEventListener('keydown', onListKey);
+    byId('sheet').addEventListener('load', onSheetLoad);
+    byId('play').addEventListener('click', play);
+    byId('pause').addEventListener('click', pause);
+    byId('stop').addEventListener('click', stop);
+    byId('tempo').addEventListener('input', onTempo);
+    dropHandlers();
+    byId('bank-file').disabled = false;
+    document.body.removeAttribute('aria-busy');
+  }
+
+  start();
+})();
