@@ -115,10 +115,10 @@
       item.setAttribute('aria-selected', 'false');
       item.dataset.song = song;
       if (steps <= 0) item.classList.add('empty');
-      const parts = [
-        ['number', String(song)], ['name', songName(song)],
-        ['steps', steps <= 0 ? 'empty' : steps + ' steps'],
-      ];
+      const name = songName(song);
+      const length = steps <= 0 ? 'empty' : steps + ' steps';
+      item.setAttribute('aria-label', ['Song ' + song, name, length].filter(Boolean).join(', '));
+      const parts = [['number', String(song)], ['name', name], ['steps', length]];
       for (const [kind, text] of parts) {
         const span = document.createElement('span');
         span.className = kind;
@@ -173,8 +173,20 @@
     byId('song-title').textContent = song + '. ' + songName(song);
     stepCells = [];
     markedStep = -1;
-    byId('sheet').srcdoc = shiftJis.decode(sheetBytes(song));
+    showSheet(shiftJis.decode(sheetBytes(song)));
     showPosition(0);
+  }
+
+  // A new frame for each sheet, so that each one loads afresh and none
+  // joins the page's history.
+  function showSheet(sheet) {
+    const frame = document.createElement('iframe');
+    frame.id = 'sheet';
+    frame.title = 'Sheet';
+    frame.setAttribute('sandbox', 'allow-same-origin');
+    frame.addEventListener('load', onSheetLoad);
+    frame.srcdoc = sheet;
+    byId('sheet').replaceWith(frame);
   }
 
   function onSheetLoad() {
@@ -413,7 +425,6 @@
       byId('song-list').classList.toggle('hide-empty', event.target.checked);
     });
     byId('song-list').addEventListener('keydown', onListKey);
-    byId('sheet').addEventListener('load', onSheetLoad);
     byId('play').addEventListener('click', play);
     byId('pause').addEventListener('click', pause);
     byId('stop').addEventListener('click', stop);

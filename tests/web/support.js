@@ -1,0 +1,132 @@
+'use strict';
+// What the page's tests share: the browsers, a copy of the page in a
+// temporary folder opened from file://, the banks that the native build
+// makes, and the native programs' output for the same songs.
+//
+// The test run sets TONBREL_WEB_PAGE (the built tonbrel.html) and
+// TONBREL_BUILD (the native build, with its programs and make_test_banks).
+
+const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const kBrowsers = [
+  {name: 'chromium', executablePath: '/usr/bin/chromium', required: true},
+  {name: 'firefox', executablePath: '/usr/bin/firefox-esr', required: false},
+];
+
+const build = process.env.TONBREL_BUILD;
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tonbrel-web-'));
+process.on('exit', () => fs.rmSync(scratch, {recursive: true, force: true}));
+
+const pagePath = path.join(scratch, 'tonbrel.html');
+fs.copyFileSync(process.env.TONBREL_WEB_PAGE, pagePath);
+
+const banksFolder = path.join(scratch, 'banks');
+fs.mkdirSync(banksFolder);
+execFileSync(path.join(build, 'make_test_banks'), [banksFolder]);
+fs.copyFileSync(path.join(__dirname, '../../examples/demo.bank'),
+                path.join(banksFolder, 'demo.bank'));
+const bankPath = (name) => path.join(banksFolder, name + '.bank');
+const bankNames = () => fs.readdirSync(banksFolder).map((file) => path.basename(file, '.bank'));
+
+// The browsers installed here; Chromium must be.
+function installedBrowsers() {
+  return kBrowsers.filter((browser) => {
+    const there = fs.existsSync(browser.executablePath);
+    assert.ok(there || !browser.required, browser.executablePath + ' is missing');
+    return there;
+  });
+}
+
+async function launch(browser) {
+  const options = {executablePath: browser.executablePath, headless: true};
+  if (browser.name === 'firefox') {
+    return puppeteer.launch({...options, browser: 'firefox',
+                             extraPrefsFirefox: {'media.autoplay.default': 0}});
+  }
+  return puppeteer.launch({...options,
+                           args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required']});
+}
+
+// Opens the page and waits until it is ready. `watch` collects what must
+// not happen: requests beyond the page itself, console errors, uncaught
+// errors and dialogs.
+async function openPage(browser, {beforeLoad} = {}) {
+  const page = await browser.newPage();
+  const watch = {requests: [], errors: [], dialogs: []};
+  page.on('request', (request) => {
+    if (request.url() !== 'file://' + pagePath) watch.requests.push(request.url());
+  });
+  page.on('console', (message) => {
+    if (message.type() === 'error') watch.errors.push(message.text());
+  });
+  page.on('pageerror', (error) => watch.errors.push(String(error)));
+  page.on('dialog', (dialog) => {
+    watch.dialogs.push(dialog.message());
+    dialog.dismiss();
+  });
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto('file://' + pagePath);
+  await page.waitForFunction(() => !document.querySelector('[aria-busy="true"]') &&
+                                   !document.getElementById('bank-file').disabled);
+  return {page, watch};
+}
+
+async function openBank(page, file) {
+  const input = await page.$('#bank-file');
+  await input.uploadFile(file);
+  await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 20);
+}
+
+async function chooseSong(page, song) {
+  await page.click('[role="listbox"] > [role="option"]:nth-child(' + (song + 1) + ')');
+  await waitForSheet(page, song);
+}
+
+function waitForSheet(page, song) {
+  return page.waitForFunction(
+      (song) => document.getElementById('sheet').dataset.ready === String(song), {}, song);
+}
+
+// The native program's standard output for these arguments.
+const native = (program, ...args) => execFileSync(path.join(build, program), args,
+                                                  {maxBuffer: 1 << 24});
+
+// The notes of a MIDI file, read by mido: per track, each note's key, onset
+// and length in ticks and velocity.
+function midiNotes(file) {
+  const script = `
+import json, sys, mido
+song = mido.MidiFile(sys.argv[1])
+tracks = []
+for track in song.tracks:
+    now, sounding, notes = 0, {}, []
+    for message in track:
+        now += message.time
+        if message.type == 'note_on' and message.velocity > 0:
+            sounding[message.note] = (now, message.velocity)
+        elif message.type in ('note_on', 'note_off'):
+            onset, velocity = sounding.pop(message.note)
+            notes.append([message.note, onset, now - onset, velocity])
+    tracks.append(notes)
+tempo = next((m.tempo for m in song.tracks[0] if m.type == 'set_tempo'), 500000)
+print(json.dumps({'division': song.ticks_per_beat, 'tempo': tempo, 'tracks': tracks}))
+`;
+  return JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, file]));
+}
+
+// Writes `bytes` to a file of the scratch folder and gives its path.
+function scratchFile(name, bytes) {
+  const file = path.join(scratch, name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+
+module.exports = {
+  bankNames, bankPath, chooseSong, installedBrowsers, launch, midiNotes,
+  native, openBank, openPage, scratch, scratchFile, waitForSheet,
+};
