@@ -211,7 +211,11 @@
     }
     markedStep = step;
     const shown = stepCells.findIndex((part, index) => part[step] && audible(index));
-    if (shown >= 0) stepCells[shown][step][1].scrollIntoView({block: 'nearest'});
+    if (shown < 0) return;
+    // The number below first, then the name above it, so that both show.
+    const [name, number] = stepCells[shown][step];
+    number.scrollIntoView({block: 'nearest'});
+    name.scrollIntoView({block: 'nearest'});
   }
 
   function showPosition(step) {
