@@ -13,6 +13,10 @@ foreach(program ${tonbrel_programs})
   list(APPEND manual_pages ${CMAKE_CURRENT_BINARY_DIR}/doc/${program}.1)
 endforeach()
 set(demo_bank ${CMAKE_CURRENT_SOURCE_DIR}/examples/demo.bank)
+# The web page, which the web preset builds: the packages hold it when it
+# has been built before they are made.
+set(TONBREL_WEB_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/build/web/tonbrel.html CACHE
+    FILEPATH "The web page that the packages ship")
 
 if(WIN32)
   # A folder to unpack: the programs, a README for Windows, the license,
@@ -31,6 +35,7 @@ if(WIN32)
   install(TARGETS ${tonbrel_programs} RUNTIME DESTINATION .)
   install(FILES windows/README.txt LICENSE ${manual_texts} DESTINATION .)
   install(FILES ${demo_bank} DESTINATION examples)
+  install(FILES ${TONBREL_WEB_PAGE} DESTINATION . OPTIONAL)
   set(CPACK_PACKAGE_FILE_NAME tonbrel-${PROJECT_VERSION}-win64)
 else()
   # Debian's policy: manual pages and the changelog compressed with gzip -9n.
@@ -54,6 +59,7 @@ else()
   install(FILES packaging/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tonbrel)
   install(FILES ${demo_bank} DESTINATION ${CMAKE_INSTALL_DATADIR}/tonbrel/examples)
+  install(FILES ${TONBREL_WEB_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/tonbrel OPTIONAL)
 endif()
 
 set(CPACK_PACKAGE_NAME tonbrel)

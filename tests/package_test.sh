@@ -5,7 +5,8 @@
 # usage: tests/package_test.sh DEB ZIP REFERENCE_BUILD_DIR
 #   DEB: tonbrel_VERSION_amd64.deb; ZIP: tonbrel-VERSION-win64.zip (run
 #   under wine, which needs WINEPREFIX set up); REFERENCE_BUILD_DIR: a Linux
-#   build with tonbrel, tonbrel-midi and tonbrel-musicxml.
+#   build with tonbrel, tonbrel-midi and tonbrel-musicxml. The web page
+#   that both must hold is the web preset's build/web/tonbrel.html.
 set -euo pipefail
 deb=$1 zip=$2 reference=$3
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +14,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp "$source_dir/examples/demo.bank" "$scratch/demo.bank"
 bank=$scratch/demo.bank
+web_page=$source_dir/build/web/tonbrel.html
 passes=0 failures=0
 
 check() {  # check WHAT COMMAND...: runs the command, says ok or FAILED
@@ -61,6 +63,7 @@ for file in man/man1/tonbrel.1 man/man1/tonbrel-midi.1 man/man1/tonbrel-musicxml
 done
 check "the demo bank is the source tree's" \
   cmp -s "$root/usr/share/tonbrel/examples/demo.bank" "$bank"
+check "it installs the web page" cmp -s "$root/usr/share/tonbrel/tonbrel.html" "$web_page"
 check "the installed tonbrel lists the demo bank" \
   same_output "$root/usr/bin/tonbrel" "$reference/tonbrel" -l "$bank"
 check "the installed tonbrel writes the sheet of song 1" \
@@ -82,13 +85,14 @@ unpacked=$scratch/zip
 mkdir "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 folder=$unpacked/tonbrel-$version-win64
-expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-book.exe\ntonbrel-book.txt\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel-musicxml.exe\ntonbrel-musicxml.txt\ntonbrel.exe\ntonbrel.txt'
-check "the zip holds the programs, the README, the license, the manuals and the demo" \
+expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-book.exe\ntonbrel-book.txt\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel-musicxml.exe\ntonbrel-musicxml.txt\ntonbrel.exe\ntonbrel.html\ntonbrel.txt'
+check "the zip holds the programs, the web page, the README, the license, the manuals and the demo" \
   test "$(ls "$folder")" = "$expected_entries"
 check "the zip's README is the one for Windows" \
   grep -q "Command Prompt (cmd.exe)" "$folder/README.txt"
 check "the zip's demo bank is the source tree's" \
   cmp -s "$folder/examples/demo.bank" "$bank"
+check "the zip's web page is the web build's" cmp -s "$folder/tonbrel.html" "$web_page"
 check "the manual is plain text" grep -q "EXIT STATUS" "$folder/tonbrel.txt"
 wine_tonbrel() { wine "$folder/tonbrel.exe" "$@"; }
 wine_tonbrel_midi() { wine "$folder/tonbrel-midi.exe" "$@"; }
