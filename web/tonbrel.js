@@ -11,8 +11,12 @@
   const kRelease = 0.03;
   const kVoiceLevel = 0.3;  // the gain of a voice at velocity 127
   const kPlayingClass = 'tonbrel-playing';
-  const kPlayingStyle =
-      '.' + kPlayingClass + ' { background: #ffd54f; outline: 1px solid #e0a800; }';
+  // Put before the sheet in its frame: the mark of the playing step, and a
+  // part that is out of view is laid out only when it comes into view (its
+  // lists are the boxes around its table).
+  const kSheetStyle = '<style>body > dl { content-visibility: auto; ' +
+      'contain-intrinsic-size: auto 2600px; } .' + kPlayingClass +
+      ' { background: #ffd54f; outline: 1px solid #e0a800; }</style>';
 
   const utf8 = new TextDecoder();
   const shiftJis = new TextDecoder('shift_jis');
@@ -185,16 +189,13 @@
     frame.title = 'Sheet';
     frame.setAttribute('sandbox', 'allow-same-origin');
     frame.addEventListener('load', onSheetLoad);
-    frame.srcdoc = sheet;
+    frame.srcdoc = kSheetStyle + sheet;
     byId('sheet').replaceWith(frame);
   }
 
   function onSheetLoad() {
     const sheet = byId('sheet').contentDocument;
     if (!sheet || chosenSong < 0) return;
-    const style = sheet.createElement('style');
-    style.textContent = kPlayingStyle;
-    sheet.head.append(style);
     stepCells = Array.from(sheet.querySelectorAll('table'), (table) => {
       const names = table.querySelectorAll('th[rowspan="2"]');
       const numbers = table.querySelectorAll('th[colspan="2"]');

@@ -208,7 +208,8 @@ describe('sound in chromium', () => {
           return {count: marked.length, number: marked[1] && marked[1].textContent};
         });
         const top = frame.querySelector('.tonbrel-playing').getBoundingClientRect().top;
-        return {tables, inView: top >= 0 && top < sheet.clientHeight};
+        // Within a pixel: a scrolled cell may sit at a fraction above.
+        return {tables, inView: top > -1 && top < sheet.clientHeight};
       });
       const number = {count: 2, number: String(step + 1).padStart(3, '0')};
       assert.deepEqual(marks, {tables: [number, number, number], inView: true}, where);

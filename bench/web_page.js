@@ -1,0 +1,78 @@
+'use strict';
+// Measures the web page in headless Chromium: the time from the page's
+// start to ready (the file picker enabled and nothing marked aria-busy),
+// the time from choosing the largest sheet to its being shown (its text in
+// the frame and two animation frames passed), and the page's size, whole
+// and gzipped. Prints the median of each time over the runs.
+//
+// usage: NODE_PATH=build/default/web-tests/node_modules \
+//          node bench/web_page.js build/web/tonbrel.html LARGEST_BANK [RUNS]
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const puppeteer = require('puppeteer-core');
+
+const kReadyAim = 150;
+const kSheetAim = 100;
+const kSizeAim = 400 * 1024;
+
+// Notes, in the page's own clock, when the page stops being busy.
+function watchReady() {
+  new MutationObserver((changes, observer) => {
+    if (!document.body.hasAttribute('aria-busy')) {
+      window.readyAt = performance.now();
+      observer.disconnect();
+    }
+  }).observe(document, {attributes: true, subtree: true, attributeFilter: ['aria-busy']});
+}
+
+async function showLargestSheet(page) {
+  return page.evaluate(async () => {
+    const frames = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    const start = performance.now();
+    document.querySelector('[role="option"]').click();
+    const frame = document.getElementById('sheet');
+    await new Promise((resolve) => frame.addEventListener('load', resolve, {once: true}));
+    if (!frame.contentDocument.body.textContent.includes('256')) throw new Error('no sheet');
+    await frames();
+    await frames();
+    return performance.now() - start;
+  });
+}
+
+const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function main() {
+  const [pageFile, largestBank, runs = '15'] = process.argv.slice(2);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tonbrel-bench-'));
+  const copy = path.join(folder, 'tonbrel.html');
+  fs.copyFileSync(pageFile, copy);
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
+  const ready = [];
+  const sheet = [];
+  for (let run = 0; run < Number(runs); ++run) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(watchReady);
+    await page.goto('file://' + copy);
+    await page.waitForFunction(() => window.readyAt !== undefined);
+    ready.push(await page.evaluate(() => window.readyAt));
+    await (await page.$('#bank-file')).uploadFile(largestBank);
+    await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 20);
+    sheet.push(await showLargestSheet(page));
+    await page.close();
+  }
+  await browser.close();
+  fs.rmSync(folder, {recursive: true});
+  const bytes = fs.readFileSync(pageFile);
+  const gzipped = zlib.gzipSync(bytes, {level: 9}).length;
+  const line = (what, value, aim, unit) =>
+      console.log(`${what.padEnd(34)} ${value.toFixed(1).padStart(9)} ${unit}  (aim: under ${aim} ${unit})`);
+  line('page start to ready, median', median(ready), kReadyAim, 'ms');
+  line('choosing the largest sheet, median', median(sheet), kSheetAim, 'ms');
+  line('size of tonbrel.html', bytes.length / 1024, kSizeAim / 1024, 'KiB');
+  console.log(`${'  gzipped'.padEnd(34)} ${(gzipped / 1024).toFixed(1).padStart(9)} KiB`);
+}
+
+main();
