@@ -98,125 +98,126 @@ function midiSong(bank, song) {
   return {notes, secondsPerStep: midi.tempo / 1e6};
 }
 
-describe('sound in chromium', () => {
-  let browser;
-  let page;
-  before(async () => {
-    browser = await support.launch(support.installedBrowsers()[0]);
-  });
-  after(() => browser.close());
+for (const browserType of support.installedBrowsers()) {
+  describe('sound in ' + browserType.name, () => {
+    let browser;
+      before(async () => {
+      browser = await support.launch(browserType);
+    });
+    after(() => browser.close());
 
-  test('plays exactly the notes of the MIDI file', async () => {
-    const near = (a, b) => Math.abs(a - b) < 1e-6;
-    for (const bank of ['demo', 'largest', 'random-notes', 'hostile-names']) {
-      for (const song of [0, 1, 2, 19]) {
-        const {notes, secondsPerStep: step} = midiSong(support.bankPath(bank), song);
-        const page = await freshPage(browser, bank);
-        const voices = await play(page, song, 1);
-        await page.close();
-        const where = `${bank} song ${song}`;
-        assert.equal(voices.length, notes.length, where);
-        if (!notes.length) continue;
-        // The voices start in the page's own time; the first note gives
-        // its zero. A voice fades out for the same time after its note.
-        const zero = voices[0].start - notes[0].onset * step;
-        const fade = voices[0].end - voices[0].start - notes[0].length * step;
-        const gain = voices[0].level / notes[0].velocity;
-        assert.ok(fade >= 0 && fade < 0.1, where);
-        voices.forEach((voice, k) => {
-          const note = notes[k];
-          assert.deepEqual([voice.part, voice.key], [note.part, note.key], `${where} note ${k}`);
-          assert.ok(near(voice.start - zero, note.onset * step), `${where} note ${k} onset`);
-          assert.ok(near(voice.end - voice.start - fade, note.length * step),
-                    `${where} note ${k} length`);
-          assert.ok(near(voice.level / note.velocity, gain), `${where} note ${k} velocity`);
-        });
-      }
-    }
-  });
-
-  test('a song sounds for its length, and an empty song is silent', async () => {
-    const {notes, secondsPerStep} = midiSong(support.bankPath('demo'), 1);
-    const end = Math.max(...notes.map((note) => (note.onset + note.length) * secondsPerStep));
-    let page = await freshPage(browser, 'demo');
-    const voices = await play(page, 1, end + 1);
-    const sounding = (await renderedPeaks(page)).map((peak) => peak > 0.01);
-    await page.close();
-    const start = voices[0].start;
-    const lastSound = sounding.lastIndexOf(true) / 100;
-    assert.ok(sounding.slice(Math.ceil(start * 100) + 1, 50).every(Boolean), 'the first notes sound');
-    assert.ok(lastSound > start + end - 0.02 && lastSound < start + end + 0.15,
-              `sound ends at ${lastSound}, the song at ${start + end}`);
-    page = await freshPage(browser, 'demo');
-    assert.deepEqual(await play(page, 5, 1), []);
-    await page.close();
-  });
-
-  test('mute and solo silence parts', async () => {
-    const cases = [
-      [[], true],
-      [['Mute part 1'], true],
-      [['Mute part 1', 'Mute part 2'], false],
-      [['Solo part 3'], false],
-      [['Solo part 2'], true],
-      [['Mute part 2', 'Solo part 2'], true],
-    ];
-    for (const [clicks, sounds] of cases) {
-      const page = await freshPage(browser, 'demo');
-      await play(page, 0, 4, clicks);
-      const loudest = Math.max(...await renderedPeaks(page));
-      await page.close();
-      if (sounds) {
-        assert.ok(loudest > 0.01, clicks.join(', '));
-      } else {
-        assert.equal(loudest, 0, clicks.join(', '));
-      }
-    }
-  });
-
-  test('marks the step that plays in every part, and keeps it in view', async () => {
-    // The page's clock is the AudioContext's currentTime, set here.
-    const clock = () => {
-      window.AudioContext = class extends AudioContext {
-        get currentTime() {
-          return window.clockTime;
+    test('plays exactly the notes of the MIDI file', async () => {
+      const near = (a, b) => Math.abs(a - b) < 1e-6;
+      for (const bank of ['demo', 'largest', 'random-notes', 'hostile-names']) {
+        for (const song of [0, 1, 2, 19]) {
+          const {notes, secondsPerStep: step} = midiSong(support.bankPath(bank), song);
+          const page = await freshPage(browser, bank);
+          const voices = await play(page, song, 1);
+          await page.close();
+          const where = `${bank} song ${song}`;
+          assert.equal(voices.length, notes.length, where);
+          if (!notes.length) continue;
+          // The voices start in the page's own time; the first note gives
+          // its zero. A voice fades out for the same time after its note.
+          const zero = voices[0].start - notes[0].onset * step;
+          const fade = voices[0].end - voices[0].start - notes[0].length * step;
+          const gain = voices[0].level / notes[0].velocity;
+          assert.ok(fade >= 0 && fade < 0.1, where);
+          voices.forEach((voice, k) => {
+            const note = notes[k];
+            assert.deepEqual([voice.part, voice.key], [note.part, note.key], `${where} note ${k}`);
+            assert.ok(near(voice.start - zero, note.onset * step), `${where} note ${k} onset`);
+            assert.ok(near(voice.end - voice.start - fade, note.length * step),
+                      `${where} note ${k} length`);
+            assert.ok(near(voice.level / note.velocity, gain), `${where} note ${k} velocity`);
+          });
         }
+      }
+    });
+
+    test('a song sounds for its length, and an empty song is silent', async () => {
+      const {notes, secondsPerStep} = midiSong(support.bankPath('demo'), 1);
+      const end = Math.max(...notes.map((note) => (note.onset + note.length) * secondsPerStep));
+      let page = await freshPage(browser, 'demo');
+      const voices = await play(page, 1, end + 1);
+      const sounding = (await renderedPeaks(page)).map((peak) => peak > 0.01);
+      await page.close();
+      const start = voices[0].start;
+      const lastSound = sounding.lastIndexOf(true) / 100;
+      assert.ok(sounding.slice(Math.ceil(start * 100) + 1, 50).every(Boolean), 'the first notes sound');
+      assert.ok(lastSound > start + end - 0.02 && lastSound < start + end + 0.15,
+                `sound ends at ${lastSound}, the song at ${start + end}`);
+      page = await freshPage(browser, 'demo');
+      assert.deepEqual(await play(page, 5, 1), []);
+      await page.close();
+    });
+
+    test('mute and solo silence parts', async () => {
+      const cases = [
+        [[], true],
+        [['Mute part 1'], true],
+        [['Mute part 1', 'Mute part 2'], false],
+        [['Solo part 3'], false],
+        [['Solo part 2'], true],
+        [['Mute part 2', 'Solo part 2'], true],
+      ];
+      for (const [clicks, sounds] of cases) {
+        const page = await freshPage(browser, 'demo');
+        await play(page, 0, 4, clicks);
+        const loudest = Math.max(...await renderedPeaks(page));
+        await page.close();
+        if (sounds) {
+          assert.ok(loudest > 0.01, clicks.join(', '));
+        } else {
+          assert.equal(loudest, 0, clicks.join(', '));
+        }
+      }
+    });
+
+    test('marks the step that plays in every part, and keeps it in view', async () => {
+      // The page's clock is the AudioContext's currentTime, set here.
+      const clock = () => {
+        window.AudioContext = class extends AudioContext {
+          get currentTime() {
+            return window.clockTime;
+          }
+        };
+        window.clockTime = 0;
       };
-      window.clockTime = 0;
-    };
-    const page = await freshPage(browser, 'largest', clock);
-    await support.chooseSong(page, 0);
-    const {secondsPerStep} = midiSong(support.bankPath('largest'), 0);
-    for (const [tempo, steps, step] of [[100, 10.5, 10], [100, 200.5, 200], [200, 61.5, 61],
-                                        [50, 3.5, 3]]) {
-      await page.$eval('#tempo', (range, tempo) => {
-        range.value = tempo;
-        range.dispatchEvent(new Event('input'));
-      }, tempo);
-      const startTime = await page.evaluate(() => window.clockTime + 0.05);
-      await page.locator('::-p-aria(Play)').click();
-      await page.evaluate((time) => {
-        window.clockTime = time;
-      }, startTime + steps * secondsPerStep * 100 / tempo);
-      const where = `tempo ${tempo}, step ${step}`;
-      await page.waitForFunction((step) => document.getElementById('position').textContent ===
-                                     'Step ' + (step + 1) + ' of 256', {}, step);
-      const marks = await page.$eval('#sheet', (sheet) => {
-        const frame = sheet.contentDocument;
-        const tables = Array.from(frame.querySelectorAll('table'), (table) => {
-          const marked = table.querySelectorAll('.tonbrel-playing');
-          return {count: marked.length, number: marked[1] && marked[1].textContent};
+      const page = await freshPage(browser, 'largest', clock);
+      await support.chooseSong(page, 0);
+      const {secondsPerStep} = midiSong(support.bankPath('largest'), 0);
+      for (const [tempo, steps, step] of [[100, 10.5, 10], [100, 200.5, 200], [200, 61.5, 61],
+                                          [50, 3.5, 3]]) {
+        await page.$eval('#tempo', (range, tempo) => {
+          range.value = tempo;
+          range.dispatchEvent(new Event('input'));
+        }, tempo);
+        const startTime = await page.evaluate(() => window.clockTime + 0.05);
+        await page.locator('::-p-aria(Play)').click();
+        await page.evaluate((time) => {
+          window.clockTime = time;
+        }, startTime + steps * secondsPerStep * 100 / tempo);
+        const where = `tempo ${tempo}, step ${step}`;
+        await page.waitForFunction((step) => document.getElementById('position').textContent ===
+                                       'Step ' + (step + 1) + ' of 256', {}, step);
+        const marks = await page.$eval('#sheet', (sheet) => {
+          const frame = sheet.contentDocument;
+          const tables = Array.from(frame.querySelectorAll('table'), (table) => {
+            const marked = table.querySelectorAll('.tonbrel-playing');
+            return {count: marked.length, number: marked[1] && marked[1].textContent};
+          });
+          const top = frame.querySelector('.tonbrel-playing').getBoundingClientRect().top;
+          // Within a pixel: a scrolled cell may sit at a fraction above.
+          return {tables, inView: top > -1 && top < sheet.clientHeight};
         });
-        const top = frame.querySelector('.tonbrel-playing').getBoundingClientRect().top;
-        // Within a pixel: a scrolled cell may sit at a fraction above.
-        return {tables, inView: top > -1 && top < sheet.clientHeight};
-      });
-      const number = {count: 2, number: String(step + 1).padStart(3, '0')};
-      assert.deepEqual(marks, {tables: [number, number, number], inView: true}, where);
-      await page.locator('::-p-aria(Stop)').click();
-      assert.equal(await page.$eval('#sheet', (sheet) =>
-          sheet.contentDocument.querySelectorAll('.tonbrel-playing').length), 0, where);
-    }
-    await page.close();
+        const number = {count: 2, number: String(step + 1).padStart(3, '0')};
+        assert.deepEqual(marks, {tables: [number, number, number], inView: true}, where);
+        await page.locator('::-p-aria(Stop)').click();
+        assert.equal(await page.$eval('#sheet', (sheet) =>
+            sheet.contentDocument.querySelectorAll('.tonbrel-playing').length), 0, where);
+      }
+      await page.close();
+    });
   });
-});
+}
