@@ -6,6 +6,9 @@
 
 (function () {
   const kPartCount = 3;
+  // A note as the core writes it: part, onset, length, key and velocity,
+  // each a 32-bit number.
+  const kNoteFields = 5;
   const kStartDelay = 0.05;  // seconds between Play and the first note
   const kAttack = 0.005;
   const kRelease = 0.03;
@@ -55,10 +58,10 @@
 
   function songNotes(song) {
     const count = core.tonbrel_write_notes(song);
-    const numbers = new Int32Array(output(count * 20).buffer);
+    const numbers = new Int32Array(output(count * kNoteFields * 4).buffer);
     const notes = [];
-    for (let i = 0; i < count; ++i) {
-      const [part, onset, length, key, velocity] = numbers.subarray(i * 5, i * 5 + 5);
+    for (let at = 0; at < numbers.length; at += kNoteFields) {
+      const [part, onset, length, key, velocity] = numbers.subarray(at, at + kNoteFields);
       notes.push({part, onset, length, key, velocity});
     }
     return notes;
@@ -111,7 +114,7 @@
   function showSongList() {
     const list = byId('song-list');
     list.replaceChildren();
-    for (let song = 0; song < 20; ++song) {
+    for (let song = 0; song < core.tonbrel_song_count(); ++song) {
       const steps = core.tonbrel_step_count(song);
       const item = document.createElement('li');
       item.id = 'song-' + song;

@@ -44,6 +44,7 @@ std::size_t text_size = 0;
 MidiBytes midi_file;
 ScoreText score_document;
 WebNote notes[kPartCount * kStepsPerPart];
+PartNotes part_notes;
 std::string_view output;
 
 int text_sink(void*, const char* bytes, std::size_t size) {
@@ -81,6 +82,10 @@ using namespace tonbrel;
 // Where the page puts the first bytes of a file: room for one bank.
 TONBREL_EXPORT(tonbrel_bank_room) unsigned char* tonbrel_bank_room() {
   return bank_room.image;
+}
+
+TONBREL_EXPORT(tonbrel_song_count) int tonbrel_song_count() {
+  return kSongCount;
 }
 
 TONBREL_EXPORT(tonbrel_bank_size) int tonbrel_bank_size() {
@@ -184,7 +189,6 @@ TONBREL_EXPORT(tonbrel_write_notes) int tonbrel_write_notes(int song) {
   KeySignature key = build_key_signature(record);
   int count = 0;
   for (int part = 0; part < kPartCount; ++part) {
-    static PartNotes part_notes;
     find_part_notes(record, part, key, part_notes);
     int velocity = velocity_of(record.volume_code(part));
     for (int i = 0; i < part_notes.count; ++i) {
