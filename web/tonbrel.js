@@ -315,8 +315,26 @@
       startVoice(context, note, start + (onset - fromStep) * step,
                  start + (end - fromStep) * step);
     }
+    watchForEnd();
+  }
+
+  // The audio clock tells when the song has ended; a timer wakes the check
+  // where no animation frame comes, as in a hidden tab.
+  function secondsLeft() {
     const steps = core.tonbrel_played_steps(chosenSong);
-    player.endTimer = setTimeout(onEnd, (kStartDelay + (steps - fromStep) * step) * 1000);
+    const end = player.startTime + (steps - player.fromStep) * player.secondsPerStep;
+    return end - player.context.currentTime;
+  }
+
+  function watchForEnd() {
+    clearTimeout(player.endTimer);
+    if (!player.playing) return;
+    const left = secondsLeft();
+    if (left <= 0) {
+      onEnd();
+      return;
+    }
+    player.endTimer = setTimeout(watchForEnd, left * 1000);
   }
 
   function silence() {
@@ -335,6 +353,10 @@
 
   function followPlaying() {
     if (!player.playing) return;
+    if (secondsLeft() <= 0) {
+      onEnd();
+      return;
+    }
     const step = currentStep();
     markStep(step);
     showPosition(step);
@@ -347,8 +369,8 @@
     player.notes = songNotes(chosenSong);
     const context = ensureContext();
     if (context.state === 'suspended') context.resume();
-    schedule(player.fromStep);
     player.playing = true;
+    schedule(player.fromStep);
     byId('play').setAttribute('aria-pressed', 'true');
     requestAnimationFrame(followPlaying);
   }
@@ -369,14 +391,8 @@
   }
 
   function onEnd() {
-    player.playing = false;
-    silence();
-    player.fromStep = 0;
-    if (byId('loop').checked) {
-      play();
-    } else {
-      stop();
-    }
+    stop();
+    if (byId('loop').checked) play();
   }
 
   function onTempo() {

@@ -87,6 +87,24 @@ async function freshPage(browser, bank, beforeLoad = renderOffline) {
   return page;
 }
 
+// The page's clock is the AudioContext's currentTime, set by the tests.
+function clock() {
+  window.AudioContext = class extends AudioContext {
+    get currentTime() {
+      return window.clockTime;
+    }
+  };
+  window.clockTime = 0;
+}
+
+// Sets the page's clock and lets two animation frames pass.
+function setClock(page, time) {
+  return page.evaluate((time) => {
+    window.clockTime = time;
+    return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  }, time);
+}
+
 // The notes of the native MIDI file as [part, key, onset, length] in steps,
 // with their velocities beside them.
 function midiSong(bank, song) {
@@ -175,21 +193,12 @@ for (const browserType of support.installedBrowsers()) {
     });
 
     test('marks the step that plays in every part, and keeps it in view', async () => {
-      // The page's clock is the AudioContext's currentTime, set here.
-      const clock = () => {
-        window.AudioContext = class extends AudioContext {
-          get currentTime() {
-            return window.clockTime;
-          }
-        };
-        window.clockTime = 0;
-      };
       const page = await freshPage(browser, 'largest', clock);
       await support.chooseSong(page, 0);
       const {secondsPerStep} = midiSong(support.bankPath('largest'), 0);
       for (const [tempo, steps, step] of [[100, 10.5, 10], [100, 200.5, 200], [200, 61.5, 61],
                                           [50, 3.5, 3]]) {
-        await page.$eval('#tempo', (range, tempo) => {
+        await page.$eval('::-p-aria(Tempo)', (range, tempo) => {
           range.value = tempo;
           range.dispatchEvent(new Event('input'));
         }, tempo);
@@ -217,6 +226,27 @@ for (const browserType of support.installedBrowsers()) {
         assert.equal(await page.$eval('#sheet', (sheet) =>
             sheet.contentDocument.querySelectorAll('.tonbrel-playing').length), 0, where);
       }
+      await page.close();
+    });
+
+    test('stops at the song\'s end, or plays it again with Loop', async () => {
+      const page = await freshPage(browser, 'demo', clock);
+      await support.chooseSong(page, 1);
+      const {secondsPerStep} = midiSong(support.bankPath('demo'), 1);
+      const length = 48 * secondsPerStep;
+      const state = () => page.evaluate(() => [
+        document.getElementById('position').textContent,
+        document.getElementById('play').getAttribute('aria-pressed'),
+      ]);
+      await page.locator('::-p-aria(Play)').click();
+      await setClock(page, 0.05 + length + 0.01);
+      assert.deepEqual(await state(), ['Step 1 of 48', 'false']);
+      await page.locator('::-p-aria(Loop)').click();
+      await page.locator('::-p-aria(Play)').click();
+      const end = 0.05 + length + 0.01 + 0.05 + length + 0.01;
+      await setClock(page, end);
+      await setClock(page, end + 0.05 + 5.5 * secondsPerStep);
+      assert.deepEqual(await state(), ['Step 6 of 48', 'true']);
       await page.close();
     });
   });
