@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/largest_bank.h"
+#include "tests/support/mount.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -21,27 +22,6 @@ namespace tonbrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A tmpfs mounted on a new folder with `options`, unmounted when this goes.
-class Mount {
- public:
-  Mount(const TempDir& dir, const std::string& options)
-      : path_(dir.file("mount")) {
-    fs::create_directory(path_);
-    mounted_ =
-        run_process({"mount", "-t", "tmpfs", "-o", options, "tmpfs", path_})
-            .status == 0;
-  }
-  ~Mount() {
-    if (mounted_) run_process({"umount", path_});
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
 
 std::vector<std::string> entries_of(const std::string& folder) {
   std::vector<std::string> names;
