@@ -63,4 +63,9 @@ std::optional<int> key_signature_fifths(std::uint8_t sharp_bits,
   return flats ? std::optional<int>(-*flats) : std::nullopt;
 }
 
+KeyBytes key_bytes_of_fifths(int fifths) {
+  if (fifths >= 0) return KeyBytes{kSharpKeys.by_count[fifths], 0};
+  return KeyBytes{0, kFlatKeys.by_count[-fifths]};
+}
+
 }  // namespace tonbrel

@@ -27,6 +27,17 @@ KeySignature build_key_signature(const SongRecord& song);
 std::optional<int> key_signature_fifths(std::uint8_t sharp_bits,
                                         std::uint8_t flat_bits);
 
+inline constexpr int kMostKeyFifths = kKeyBitCount;
+
+// The key bytes of the standard key signature of `fifths` sharps (1 to 5)
+// or flats (-1 to -5), or of none (0): key_signature_fifths reads them
+// back as `fifths`. REQUIRES: -kMostKeyFifths <= fifths <= kMostKeyFifths.
+struct KeyBytes {
+  std::uint8_t sharp_bits;
+  std::uint8_t flat_bits;
+};
+KeyBytes key_bytes_of_fifths(int fifths);
+
 }  // namespace tonbrel
 
 #endif  // TONBREL_BANK_KEY_SIGNATURE_H_

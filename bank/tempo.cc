@@ -16,4 +16,14 @@ int playing_bpm(int tempo_code) {
   return tempo.number > 0 ? tempo.bpm : kUnknownTempoBpm;
 }
 
+NearestTempo nearest_tempo(double beats_per_minute) {
+  NearestTempo nearest = {kTempoTable[0], 0};
+  for (const TempoRow& row : kTempoTable) {
+    double ratio = row.bpm > beats_per_minute ? row.bpm / beats_per_minute
+                                              : beats_per_minute / row.bpm;
+    if (nearest.ratio == 0 || ratio < nearest.ratio) nearest = {row, ratio};
+  }
+  return nearest;
+}
+
 }  // namespace tonbrel

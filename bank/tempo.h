@@ -29,6 +29,15 @@ Tempo find_tempo(int tempo_code);
 // The beats a minute that the song plays at: the table's, or 120.
 int playing_bpm(int tempo_code);
 
+// The row of the table nearest to `beats_per_minute` by ratio, and that
+// ratio, the larger over the smaller (1 when it is the row's own).
+// REQUIRES: beats_per_minute > 0.
+struct NearestTempo {
+  TempoRow row;
+  double ratio;
+};
+NearestTempo nearest_tempo(double beats_per_minute);
+
 }  // namespace tonbrel
 
 #endif  // TONBREL_BANK_TEMPO_H_

@@ -23,6 +23,18 @@ constexpr int velocity_of(int volume_code) {
   return slot >= 0 ? kVelocities[slot] : kMiddleVelocity;
 }
 
+// The volume code whose velocity is nearest to `velocity`; of two as near,
+// the louder.
+constexpr int nearest_volume_code(double velocity) {
+  int nearest = 0;
+  for (int slot = 1; slot < kVolumeCodeCount; ++slot) {
+    double gap = velocity - kVelocities[slot];
+    double best = velocity - kVelocities[nearest];
+    if (gap * gap < best * best) nearest = slot;
+  }
+  return kFirstVolumeCode + nearest;
+}
+
 }  // namespace tonbrel
 
 #endif  // TONBREL_BANK_VOLUME_H_

@@ -1,0 +1,45 @@
+// Writing a part's steps as the demo bank writes them: the other way of
+// the walk in part_notes.h. From step 0 on, each note and each rest takes
+// its steps: a one-step note or rest one step with span code 0xC0; a longer
+// one 0x80 on its first step, 0x00 on those between and 0x40 on its last.
+// A rest is the note byte 0x00, and every silence before the part's end is
+// one rest. The steps from the end on, and every step of a part with no
+// note, are empty-step markers. A note byte carries only the sharp or the
+// flat that the song's key does not give.
+
+#ifndef TONBREL_BANK_STEP_WORDS_H_
+#define TONBREL_BANK_STEP_WORDS_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "bank/pitch.h"
+#include "bank/song_bank.h"
+
+namespace tonbrel {
+
+struct WrittenNote {
+  int onset;          // the step on which it begins
+  int length;         // in steps, at least 1
+  std::uint8_t note;  // its note byte
+};
+
+struct PartSteps {
+  StepWord steps[kStepsPerPart];
+};
+
+// REQUIRES: the notes in time order, none overlapping another, each at
+// least one step long and ending by `end`; 0 <= end <= kStepsPerPart.
+void write_part_steps(const WrittenNote* notes, int count, int end,
+                      PartSteps& part);
+
+// The note byte that spells `pitch` under `key`, or empty where the key's
+// rule cannot spell it: a natural on a note that the key alters, or a flat
+// on a note that it sharpens. REQUIRES: pitch.note_number is 1 to 7 and
+// pitch.octave 1 to 8.
+std::optional<std::uint8_t> note_byte_of(const SpelledPitch& pitch,
+                                         const KeySignature& key);
+
+}  // namespace tonbrel
+
+#endif  // TONBREL_BANK_STEP_WORDS_H_
