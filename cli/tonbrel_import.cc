@@ -1,0 +1,241 @@
+#include "cli/tonbrel_import.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "bank/record_writer.h"
+#include "bank/song_bank.h"
+#include "cli/song_number.h"
+#include "reader/song_import.h"
+#include "util/file_replace.h"
+#include "util/platform.h"
+
+namespace tonbrel {
+
+namespace {
+
+constexpr char kProgram[] = "tonbrel-import";
+constexpr char kUsage[] =
+    "usage: tonbrel-import [options] song_No score_file melbank_file\n";
+constexpr char kHelp[] =
+    "  --lines N,M,...   the score's lines (voices of staves of parts, in\n"
+    "                    score order from 1) that become the bank's parts\n"
+    "  --top-note        keep the highest note of each chord\n"
+    "  --nearest-tempo   take the tempo table's nearest tempo, however far\n"
+    "  -h                print this and exit\n";
+constexpr std::size_t kLargestScore = 32 * 1024 * 1024;
+// A bank file may hold bytes after its image, which stay; up to this many.
+constexpr std::size_t kLargestBankFile = 4 * 1024 * 1024;
+constexpr unsigned char kZipSignature[] = {'P', 'K', 3, 4};
+
+enum class Parse { Run, Help, Usage, SongNumber };
+
+struct ImportRequest {
+  ImportOptions options;
+  int song;
+  const char* score_path;
+  const char* bank_path;
+};
+
+// The run's score, bank file and writers, in static storage rather than on
+// the stack.
+Score score;
+SongBank bank;
+char bank_file[kLargestBankFile];
+int standard_output = kStandardOutput;
+int standard_error = kStandardError;
+OutputWriter standard_output_writer(file_sink, &standard_output);
+OutputWriter standard_error_writer(file_sink, &standard_error);
+
+// "1,3": one to three line numbers.
+bool parse_lines(const char* text, ImportOptions& options) {
+  options.line_count = 0;
+  while (options.line_count < kPartCount) {
+    if (!is_ascii_digit(*text)) return false;
+    int number = 0;
+    while (is_ascii_digit(*text) && number < kMostScoreLines + 1) {
+      number = number * 10 + (*text++ - '0');
+    }
+    options.lines[options.line_count++] = number;
+    if (*text == '\0') return true;
+    if (*text++ != ',') return false;
+  }
+  return false;
+}
+
+Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
+  request = ImportRequest{};
+  int at = 1;
+  for (; at < argc && argv[at][0] == '-'; ++at) {
+    std::string_view option = argv[at];
+    if (option == "-h") return Parse::Help;
+    if (option == "--top-note") {
+      request.options.top_note = true;
+    } else if (option == "--nearest-tempo") {
+      request.options.nearest_tempo = true;
+    } else if (option == "--lines" && at + 1 < argc &&
+               parse_lines(argv[at + 1], request.options)) {
+      ++at;
+    } else {
+      return Parse::Usage;
+    }
+  }
+  if (argc - at != 3) return Parse::Usage;
+  if (!is_song_number(argv[at]) ||
+      leading_song_number(argv[at]) >= kSongCount) {
+    return Parse::SongNumber;
+  }
+  request.song = leading_song_number(argv[at]);
+  request.score_path = argv[at + 1];
+  request.bank_path = argv[at + 2];
+  return Parse::Run;
+}
+
+struct ScoreFile {
+  int file;
+  std::size_t size;
+  bool too_large;
+  bool compressed;
+};
+
+long read_score_chunk(void* context, char* bytes, std::size_t size) {
+  ScoreFile& score_file = *static_cast<ScoreFile*>(context);
+  long count = read_fully(score_file.file, bytes, size);
+  if (count > 0 && score_file.size == 0 &&
+      static_cast<std::size_t>(count) >= sizeof(kZipSignature) &&
+      std::memcmp(bytes, kZipSignature, sizeof(kZipSignature)) == 0) {
+    score_file.compressed = true;
+    errno = EINVAL;
+    return -1;
+  }
+  if (count > 0) score_file.size += static_cast<std::size_t>(count);
+  if (score_file.size > kLargestScore) {
+    score_file.too_large = true;
+    errno = EFBIG;
+    return -1;
+  }
+  return count;
+}
+
+ExitStatus report(OutputWriter& err, const char* path, const char* message) {
+  err.print("%s: %s: %s\n", kProgram, path, message);
+  return ExitStatus::Failure;
+}
+
+// A problem of the score, after the measure that it is in where it has one.
+ExitStatus report_problem(OutputWriter& err, const char* path,
+                          const ScoreProblem& problem) {
+  if (problem.measure[0] == '\0') return report(err, path, problem.message);
+  err.print("%s: %s: measure %s: %s\n", kProgram, path, problem.measure,
+            problem.message);
+  return ExitStatus::Failure;
+}
+
+ExitStatus read_the_score(const char* path, OutputWriter& err) {
+  ScoreFile score_file = {open_for_reading(path), 0, false, false};
+  if (score_file.file < 0) return report(err, path, std::strerror(errno));
+  ScoreProblem problem = read_score(read_score_chunk, &score_file, score);
+  close_file(score_file.file);
+  if (score_file.compressed) {
+    return report(err, path,
+                  "a compressed score (.mxl) is not read here; save it as "
+                  "uncompressed MusicXML");
+  }
+  if (score_file.too_large) {
+    return report(err, path, "the score is larger than 32 MiB");
+  }
+  if (problem.message[0] == '\0') return ExitStatus::Success;
+  return report_problem(err, path, problem);
+}
+
+// Reads the bank file whole, or starts a new bank where there is none.
+// Gives the file's size, or 0 with a message.
+std::size_t read_the_bank(const ResolvedFile& file, const char* path,
+                          OutputWriter& err) {
+  int handle = open_for_reading(file.path);
+  if (handle < 0 && errno == ENOENT) {
+    make_empty_bank(bank);
+    std::memcpy(bank_file, bank.image, kBankSize);
+    return kBankSize;
+  }
+  if (handle < 0) return report(err, path, std::strerror(errno)), 0;
+  long size = read_fully(handle, bank_file, sizeof(bank_file));
+  char extra;
+  bool larger = size == static_cast<long>(sizeof(bank_file)) &&
+                read_fully(handle, &extra, 1) == 1;
+  close_file(handle);
+  if (size < 0) return report(err, path, std::strerror(errno)), 0;
+  if (larger) return report(err, path, "the bank file is larger than 4 MiB"), 0;
+  std::memcpy(bank.image, bank_file, kBankSize);
+  if (static_cast<std::size_t>(size) < kBankSize || !has_bank_signature(bank)) {
+    return report(err, path, "invalid data structure"), 0;
+  }
+  return static_cast<std::size_t>(size);
+}
+
+ExitStatus import_into_bank(const ImportRequest& request, OutputWriter& err) {
+  ResolvedFile file;
+  int error = resolve_file(request.bank_path, file);
+  if (error != 0) return report(err, request.bank_path, std::strerror(error));
+  int lock = lock_file(file);
+  if (lock < 0) return report(err, request.bank_path, std::strerror(errno));
+  ExitStatus status = ExitStatus::Failure;
+  std::size_t size = read_the_bank(file, request.bank_path, err);
+  static ImportReport import;
+  if (size != 0) {
+    import_song(score, request.options, bank, request.song, import);
+    status = import.problem.message[0] == '\0'
+                 ? ExitStatus::Success
+                 : report_problem(err, request.score_path, import.problem);
+  }
+  if (status == ExitStatus::Success) {
+    for (int i = 0; i < import.warning_count; ++i) {
+      err.print("%s: warning: %s: %s\n", kProgram, request.score_path,
+                import.warnings[i]);
+    }
+    std::memcpy(bank_file, bank.image, kBankSize);
+    error = replace_file(file, {bank_file, size});
+    if (error != 0) {
+      status = report(err, request.bank_path, std::strerror(error));
+    }
+  }
+  unlock_file(lock);
+  return status;
+}
+
+}  // namespace
+
+ExitStatus run_tonbrel_import(int argc, const char* const* argv,
+                              OutputWriter& out, OutputWriter& err) {
+  ImportRequest request;
+  ExitStatus status = ExitStatus::Failure;
+  switch (parse_request(argc, argv, request)) {
+    case Parse::Help:
+      out.write(kUsage);
+      out.write(kHelp);
+      status = out.flush() == 0 ? ExitStatus::Success : ExitStatus::Failure;
+      break;
+    case Parse::Usage:
+      err.write(kUsage);
+      break;
+    case Parse::SongNumber:
+      err.print("%s: song number is 0 to 19\n", kProgram);
+      break;
+    case Parse::Run:
+      status = read_the_score(request.score_path, err);
+      if (status == ExitStatus::Success)
+        status = import_into_bank(request, err);
+      break;
+  }
+  out.flush();
+  err.flush();
+  return status;
+}
+
+int tonbrel_import_main(int argc, char** argv) {
+  use_binary_standard_streams();
+  return static_cast<int>(run_tonbrel_import(argc, argv, standard_output_writer,
+                                             standard_error_writer));
+}
+
+}  // namespace tonbrel

@@ -1,0 +1,87 @@
+// A MusicXML score as the import reads it: its notes line by line, in one
+// time unit for the whole score, and what the import takes from around
+// them (the title, the first tempo, key and dynamics, the transpositions
+// and the codes that tonbrel-musicxml keeps). read_score fills it from the
+// score's bytes, fed in chunks, with the parser's memory in a fixed arena.
+// A refusal is a message and, where it has one, the measure's number.
+
+#ifndef TONBREL_READER_SCORE_H_
+#define TONBREL_READER_SCORE_H_
+
+#include <cstdint>
+
+#include "bank/stored_codes.h"
+
+namespace tonbrel {
+
+inline constexpr int kMostScoreNotes = 8192;
+inline constexpr int kMostScoreLines = 32;
+inline constexpr int kMostScoreParts = 16;
+inline constexpr std::size_t kTitleRoom = 512;
+inline constexpr std::size_t kMessageRoom = 256;
+inline constexpr std::size_t kMeasureNumberRoom = 16;
+
+// A line: one voice of one staff of one part.
+struct ScoreLine {
+  int part;
+  int staff;
+  int voice;
+};
+
+struct ScoreNote {
+  int line;
+  std::int64_t onset;  // in the score's units
+  std::int64_t duration;
+  char measure[kMeasureNumberRoom];
+  bool rest;
+  bool chord;  // sounds with the note before it
+  bool grace;
+  bool unpitched;
+  bool tie_start;
+  bool tie_stop;
+  int step;  // 0 C to 6 B
+  double alter;
+  int octave;
+};
+
+struct ScorePart {
+  int transpose;  // semitones from written to sounding
+  bool has_velocity;
+  double velocity;  // of the first dynamics
+  bool velocity_changes;
+};
+
+struct Score {
+  ScoreNote notes[kMostScoreNotes];
+  int note_count;
+  ScoreLine lines[kMostScoreLines];
+  int line_count;
+  ScorePart parts[kMostScoreParts];
+  int part_count;
+  std::int64_t units_per_quarter;
+  std::int64_t length;     // to the end of the last measure
+  char title[kTitleRoom];  // UTF-8: the work title, else the movement title
+  bool has_work_title;
+  double sound_tempo;  // quarters a minute; 0 when none
+  double metronome_tempo;
+  bool has_fifths;
+  int fifths;
+  StoredCodes codes;
+  bool has_code[kStoredCodeCount];
+};
+
+struct ScoreProblem {
+  char message[kMessageRoom];        // empty when the score was read
+  char measure[kMeasureNumberRoom];  // empty when the problem has none
+};
+
+// Feeds a reader the score's bytes.
+using ScoreSource = long (*)(void* context, char* bytes, std::size_t size);
+
+// Reads the score that `read_some` gives, in chunks, until it ends (0) or
+// fails (-1, with errno set). REQUIRES: `score` is not shared.
+ScoreProblem read_score(ScoreSource read_some, void* context, Score& score);
+
+}  // namespace tonbrel
+
+#endif  // TONBREL_READER_SCORE_H_

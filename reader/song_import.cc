@@ -1,0 +1,413 @@
+#include "reader/song_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+#include "bank/cp932.h"
+#include "bank/key_signature.h"
+#include "bank/record_writer.h"
+#include "bank/step_words.h"
+#include "bank/tempo.h"
+#include "bank/volume.h"
+#include "util/utf8.h"
+
+namespace tonbrel {
+
+namespace {
+
+constexpr double kTempoTolerance = 1.06;
+constexpr double kDefaultQuarterTempo = 120;
+constexpr int kMiddleVolumeCode = 2;
+constexpr int kSemitonesPerOctave = 12;
+constexpr int kSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
+// The white keys' note numbers by semitone above do; 0 for a black key.
+constexpr int kWhiteNotes[kSemitonesPerOctave] = {kDo, 0,   kRe, 0,   kMi, kFa,
+                                                  0,   kSo, 0,   kLa, 0,   kSi};
+constexpr char kUnknownCharacter[] = "?";
+constexpr int kStepCountCode = kStoredCodeCount - 1;
+
+struct KeptNote {
+  std::int64_t onset;
+  std::int64_t duration;
+  int key;  // the sounding MIDI key
+  SpelledPitch pitch;
+  const char* measure;
+};
+
+struct KeptPart {
+  KeptNote notes[kMostScoreNotes];
+  int count;
+};
+
+// The importer's work, in static storage rather than on the stack.
+KeptPart kept[kPartCount];
+PartSteps part_steps;
+WrittenNote written[kStepsPerPart];
+
+void set_text(char (&to)[kMessageRoom], const char* format, va_list values) {
+  std::vsnprintf(to, kMessageRoom, format, values);
+}
+
+bool refuse(ImportReport& report, const char* measure, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+bool refuse(ImportReport& report, const char* measure, const char* format,
+            ...) {
+  va_list values;
+  va_start(values, format);
+  set_text(report.problem.message, format, values);
+  va_end(values);
+  std::snprintf(report.problem.measure, kMeasureNumberRoom, "%s",
+                measure != nullptr ? measure : "");
+  return false;
+}
+
+void warn(ImportReport& report, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void warn(ImportReport& report, const char* format, ...) {
+  char warning[kMessageRoom];
+  va_list values;
+  va_start(values, format);
+  set_text(warning, format, values);
+  va_end(values);
+  for (int i = 0; i < report.warning_count; ++i) {
+    if (std::strcmp(report.warnings[i], warning) == 0) return;
+  }
+  if (report.warning_count == kMostWarnings) return;
+  std::memcpy(report.warnings[report.warning_count++], warning, kMessageRoom);
+}
+
+// The natural or sharp spelling of a key, or the flat one.
+SpelledPitch spell_key(int key, bool flats) {
+  int octave = key / kSemitonesPerOctave - 1;
+  int semitone = key % kSemitonesPerOctave;
+  if (kWhiteNotes[semitone] != 0) {
+    return SpelledPitch{kWhiteNotes[semitone], octave, Accidental::None};
+  }
+  return flats
+             ? SpelledPitch{kWhiteNotes[semitone + 1], octave, Accidental::Flat}
+             : SpelledPitch{kWhiteNotes[semitone - 1], octave,
+                            Accidental::Sharp};
+}
+
+class Importer {
+ public:
+  Importer(const Score& score, const ImportOptions& options,
+           ImportReport& report)
+      : score_(score), options_(options), report_(report) {}
+  bool run(SongBank& bank, int song_index);
+
+ private:
+  bool has_codes() const;
+  void sort_lines();
+  bool choose_lines();
+  bool keep_notes(int part, int line);
+  bool keep_note(KeptPart& part, const ScoreNote& note);
+  bool find_step();
+  bool find_tempo();
+  void spell_notes();
+  void write_song(SongBank& bank, int song_index);
+  void write_name(RecordWriter& record);
+  int steps_of(std::int64_t time) const {
+    return static_cast<int>(time * scale_ / step_);
+  }
+
+  const Score& score_;
+  const ImportOptions& options_;
+  ImportReport& report_;
+  int order_[kMostScoreLines] = {};
+  int chosen_[kPartCount] = {};
+  int chosen_count_ = 0;
+  bool ours_ = false;
+  // One step is step_ / scale_ of the score's units.
+  std::int64_t step_ = 1;
+  std::int64_t scale_ = 1;
+  int step_count_ = 0;
+  int tempo_code_ = 0;
+  KeyBytes key_ = {0, 0};
+};
+
+bool Importer::has_codes() const {
+  return std::all_of(std::begin(score_.has_code), std::end(score_.has_code),
+                     [](bool has) { return has; });
+}
+
+void Importer::sort_lines() {
+  std::iota(order_, order_ + score_.line_count, 0);
+  std::sort(order_, order_ + score_.line_count, [this](int a, int b) {
+    const ScoreLine& x = score_.lines[a];
+    const ScoreLine& y = score_.lines[b];
+    if (x.part != y.part) return x.part < y.part;
+    return x.staff != y.staff ? x.staff < y.staff : x.voice < y.voice;
+  });
+}
+
+bool Importer::choose_lines() {
+  if (options_.line_count == 0 && score_.line_count > kPartCount) {
+    char names[kMessageRoom] = {};
+    for (int i = 0; i < score_.line_count; ++i) {
+      const ScoreLine& line = score_.lines[order_[i]];
+      std::size_t used = std::strlen(names);
+      std::snprintf(names + used, sizeof(names) - used,
+                    "%s%d: part %d staff %d voice %d", i == 0 ? "" : ", ",
+                    i + 1, line.part + 1, line.staff, line.voice);
+    }
+    return refuse(report_, nullptr,
+                  "the score has %d lines and a bank song three parts; "
+                  "choose them with --lines (%s)",
+                  score_.line_count, names);
+  }
+  chosen_count_ = options_.line_count != 0
+                      ? options_.line_count
+                      : std::min(score_.line_count, kPartCount);
+  for (int i = 0; i < chosen_count_; ++i) {
+    int number = options_.line_count != 0 ? options_.lines[i] : i + 1;
+    if (number < 1 || number > score_.line_count) {
+      return refuse(report_, nullptr, "the score has no line %d, only 1 to %d",
+                    number, score_.line_count);
+    }
+    chosen_[i] = order_[number - 1];
+  }
+  return true;
+}
+
+bool Importer::keep_note(KeptPart& part, const ScoreNote& note) {
+  if (note.unpitched) {
+    return refuse(report_, note.measure, "an unpitched note has no pitch");
+  }
+  if (note.alter != std::round(note.alter)) {
+    return refuse(report_, note.measure, "a microtone is not a bank's note");
+  }
+  int alter = static_cast<int>(note.alter);
+  int transpose = score_.parts[score_.lines[note.line].part].transpose;
+  int key = kSemitonesPerOctave * (note.octave + 1) + kSemitones[note.step] +
+            alter + transpose;
+  SpelledPitch pitch{note.step + 1, note.octave,
+                     alter > 0   ? Accidental::Sharp
+                     : alter < 0 ? Accidental::Flat
+                                 : Accidental::None};
+  if (alter < -1 || alter > 1 || transpose != 0) {
+    if (transpose == 0) warn(report_, "a double sharp or flat is respelled");
+    pitch = spell_key(key, score_.has_fifths && score_.fifths < 0);
+  }
+  if (pitch.octave < kLowestOctave || pitch.octave > kHighestOctave) {
+    return refuse(report_, note.measure,
+                  "a note is in octave %d; a bank's notes are in octaves 1 "
+                  "to 8",
+                  pitch.octave);
+  }
+  KeptNote* last = part.count > 0 ? &part.notes[part.count - 1] : nullptr;
+  if (note.chord && last != nullptr && last->onset == note.onset) {
+    if (!options_.top_note) {
+      return refuse(report_, note.measure,
+                    "a chord is more than a bank part plays (--top-note "
+                    "keeps its highest note)");
+    }
+    if (key > last->key)
+      *last = KeptNote{note.onset, note.duration, key, pitch, note.measure};
+    return true;
+  }
+  if (last != nullptr && note.tie_stop && last->key == key &&
+      last->onset + last->duration == note.onset) {
+    last->duration += note.duration;
+    return true;
+  }
+  if (last != nullptr && note.onset < last->onset + last->duration) {
+    return refuse(report_, note.measure, "a line overlaps itself");
+  }
+  part.notes[part.count++] =
+      KeptNote{note.onset, note.duration, key, pitch, note.measure};
+  return true;
+}
+
+bool Importer::keep_notes(int part, int line) {
+  kept[part].count = 0;
+  for (int i = 0; i < score_.note_count; ++i) {
+    const ScoreNote& note = score_.notes[i];
+    if (note.line != line || note.rest) continue;
+    if (note.grace) {
+      warn(report_, "grace notes are dropped");
+      continue;
+    }
+    if (note.duration == 0) continue;
+    if (!keep_note(kept[part], note)) return false;
+  }
+  return true;
+}
+
+bool Importer::find_step() {
+  std::int64_t quarter = score_.units_per_quarter;
+  std::int64_t common = score_.length;
+  for (int part = 0; part < chosen_count_; ++part) {
+    for (int i = 0; i < kept[part].count; ++i) {
+      common = std::gcd(common, std::gcd(kept[part].notes[i].onset,
+                                         kept[part].notes[i].duration));
+    }
+  }
+  ours_ = has_codes() && common % quarter == 0;
+  step_ = ours_ ? quarter : (common != 0 ? common : quarter);
+  step_count_ = static_cast<int>((score_.length + step_ - 1) / step_);
+  if (ours_) {
+    tempo_code_ = score_.codes.values[0];
+    return true;
+  }
+  return find_tempo();
+}
+
+// The step rate, halving the step while it is below the table's slowest
+// tempo and the song still fits; then the table's nearest code.
+bool Importer::find_tempo() {
+  double quarters = score_.sound_tempo > 0       ? score_.sound_tempo
+                    : score_.metronome_tempo > 0 ? score_.metronome_tempo
+                                                 : kDefaultQuarterTempo;
+  double per_step = static_cast<double>(step_) /
+                    static_cast<double>(score_.units_per_quarter * scale_);
+  while (quarters / per_step < kTempoTable[0].bpm &&
+         2 * step_count_ <= kStepsPerPart) {
+    (step_ % 2 == 0 ? step_ /= 2 : scale_ *= 2);
+    per_step /= 2;
+    step_count_ *= 2;
+  }
+  std::int64_t numerator = step_;
+  std::int64_t denominator = score_.units_per_quarter * scale_;
+  std::int64_t divisor = std::gcd(numerator, denominator);
+  if (step_count_ > kStepsPerPart) {
+    return refuse(report_, nullptr,
+                  "the score needs %d steps of %lld/%lld quarter; a bank part "
+                  "holds %d",
+                  step_count_, static_cast<long long>(numerator / divisor),
+                  static_cast<long long>(denominator / divisor), kStepsPerPart);
+  }
+  double rate = quarters / per_step;
+  NearestTempo nearest = nearest_tempo(rate);
+  if (nearest.ratio > kTempoTolerance && !options_.nearest_tempo) {
+    return refuse(report_, nullptr,
+                  "the score plays %.4g steps a minute; the nearest tempo "
+                  "code, %d, plays %d (--nearest-tempo takes it)",
+                  rate, nearest.row.code, nearest.row.bpm);
+  }
+  tempo_code_ = nearest.row.code;
+  return true;
+}
+
+// The key bytes: the codes', or the first key's within five fifths; none
+// where that key's rule cannot spell every note.
+void Importer::spell_notes() {
+  if (ours_) {
+    key_ = KeyBytes{static_cast<std::uint8_t>(score_.codes.values[3]),
+                    static_cast<std::uint8_t>(score_.codes.values[4])};
+  } else if (score_.has_fifths && std::abs(score_.fifths) <= kMostKeyFifths) {
+    key_ = key_bytes_of_fifths(score_.fifths);
+  }
+  SongBank bank;
+  make_empty_bank(bank);
+  for (KeyBytes key : {key_, KeyBytes{0, 0}}) {
+    RecordWriter(bank, 0).set_codes(
+        StoredCodes{{0, 0, 0, key.sharp_bits, key.flat_bits, 0, 0, 0, 0}});
+    KeySignature signature = build_key_signature(SongRecord(bank, 0));
+    bool spelled = true;
+    for (int part = 0; part < chosen_count_; ++part) {
+      for (int i = 0; i < kept[part].count; ++i) {
+        spelled = spelled && note_byte_of(kept[part].notes[i].pitch, signature);
+      }
+    }
+    key_ = key;
+    if (spelled) return;
+  }
+}
+
+void Importer::write_name(RecordWriter& record) {
+  char name[kMaxNameSize] = {};
+  std::size_t size = 0;
+  for_each_utf8_char(score_.title, [&](char32_t c) {
+    char code[kLargestCp932Size];
+    std::string_view bytes = encode_cp932(c, code);
+    if (bytes.empty()) {
+      warn(report_, "a character of the title that code page 932 lacks is ?");
+      bytes = kUnknownCharacter;
+    }
+    if (size + bytes.size() >= kMaxNameSize) return;
+    std::memcpy(name + size, bytes.data(), bytes.size());
+    size += bytes.size();
+  });
+  record.set_name({name, std::strlen(name)});
+}
+
+int volume_code_of(const ScorePart& part) {
+  return part.has_velocity ? nearest_volume_code(part.velocity)
+                           : kMiddleVolumeCode;
+}
+
+void Importer::write_song(SongBank& bank, int song_index) {
+  RecordWriter record(bank, song_index);
+  StoredCodes codes = ours_ ? score_.codes : StoredCodes{};
+  if (!ours_) {
+    codes.values[0] = tempo_code_;
+    codes.values[kStepCountCode] = step_count_;
+    for (int part = 0; part < kPartCount; ++part) {
+      codes.values[5 + part] =
+          part < chosen_count_
+              ? volume_code_of(score_.parts[score_.lines[chosen_[part]].part])
+              : kMiddleVolumeCode;
+    }
+  }
+  codes.values[3] = key_.sharp_bits;
+  codes.values[4] = key_.flat_bits;
+  record.set_codes(codes);
+  write_name(record);
+  KeySignature key = build_key_signature(SongRecord(bank, song_index));
+  int end = bounded_step_count(SongRecord(bank, song_index));
+  for (int part = 0; part < kPartCount; ++part) {
+    int count = part < chosen_count_ ? kept[part].count : 0;
+    for (int i = 0; i < count; ++i) {
+      const KeptNote& note = kept[part].notes[i];
+      written[i] = WrittenNote{steps_of(note.onset), steps_of(note.duration),
+                               *note_byte_of(note.pitch, key)};
+    }
+    write_part_steps(written, count, end, part_steps);
+    record.set_part_steps(part, part_steps);
+  }
+}
+
+bool Importer::run(SongBank& bank, int song_index) {
+  sort_lines();
+  if (!choose_lines()) return false;
+  for (int part = 0; part < chosen_count_; ++part) {
+    if (!keep_notes(part, chosen_[part])) return false;
+  }
+  if (!find_step()) return false;
+  for (int part = 0; part < chosen_count_; ++part) {
+    for (int i = 0; i < kept[part].count; ++i) {
+      const KeptNote& note = kept[part].notes[i];
+      if (steps_of(note.onset + note.duration) > kStepsPerPart) {
+        return refuse(report_, note.measure,
+                      "a note ends after step %d; a bank part holds %d",
+                      kStepsPerPart, kStepsPerPart);
+      }
+    }
+  }
+  for (int part = 0; part < chosen_count_; ++part) {
+    if (score_.parts[score_.lines[chosen_[part]].part].velocity_changes) {
+      warn(report_, "the dynamics after the first of a part are dropped");
+    }
+  }
+  spell_notes();
+  write_song(bank, song_index);
+  return true;
+}
+
+}  // namespace
+
+void import_song(const Score& score, const ImportOptions& options,
+                 SongBank& bank, int song_index, ImportReport& report) {
+  report = ImportReport{};
+  Importer importer(score, options, report);
+  static SongBank copy;
+  copy = bank;
+  if (importer.run(copy, song_index)) bank = copy;
+}
+
+}  // namespace tonbrel

@@ -1,0 +1,42 @@
+// A score put into one song of a bank. Each chosen line of the score (a
+// voice of a staff of a part, in score order) becomes a bank part; the
+// step is the longest value that divides every onset and duration, halved
+// while its rate is below the tempo table's and the song still fits; the
+// tempo code is the table's nearest; the first key gives the key bytes
+// where the key's rule can spell every note, and the notes carry their own
+// accidentals where it cannot; the first dynamics of a part gives its
+// volume; the work's title is the name. Where the score holds the codes
+// that tonbrel-musicxml keeps, they are the song's codes, and one step is
+// one quarter. Only the song's named fields are written.
+
+#ifndef TONBREL_READER_SONG_IMPORT_H_
+#define TONBREL_READER_SONG_IMPORT_H_
+
+#include "bank/song_bank.h"
+#include "reader/score.h"
+
+namespace tonbrel {
+
+inline constexpr int kMostWarnings = 8;
+
+struct ImportOptions {
+  int lines[kPartCount];  // numbers from 1 in score order
+  int line_count = 0;     // 0: every line, at most three
+  bool top_note = false;
+  bool nearest_tempo = false;
+};
+
+struct ImportReport {
+  ScoreProblem problem;  // empty when the song was written
+  char warnings[kMostWarnings][kMessageRoom];
+  int warning_count;
+};
+
+// REQUIRES: 0 <= song_index < kSongCount; `score` was read without a
+// problem. On a problem the bank is left as it was.
+void import_song(const Score& score, const ImportOptions& options,
+                 SongBank& bank, int song_index, ImportReport& report);
+
+}  // namespace tonbrel
+
+#endif  // TONBREL_READER_SONG_IMPORT_H_
