@@ -6,6 +6,7 @@
 #include "bank/record_writer.h"
 #include "bank/song_bank.h"
 #include "cli/song_number.h"
+#include "reader/score_archive.h"
 #include "reader/song_import.h"
 #include "util/file_replace.h"
 #include "util/platform.h"
@@ -26,7 +27,6 @@ constexpr char kHelp[] =
 constexpr std::size_t kLargestScore = 32 * 1024 * 1024;
 // A bank file may hold bytes after its image, which stay; up to this many.
 constexpr std::size_t kLargestBankFile = 4 * 1024 * 1024;
-constexpr unsigned char kZipSignature[] = {'P', 'K', 3, 4};
 
 enum class Parse { Run, Help, Usage, SongNumber };
 
@@ -91,30 +91,20 @@ Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
   return Parse::Run;
 }
 
-struct ScoreFile {
-  int file;
-  std::size_t size;
-  bool too_large;
-  bool compressed;
+// The score file as it was read, and how far the reader has taken it.
+char score_file[kLargestScore + 1];
+struct ScoreBytes {
+  std::string_view bytes;
+  std::size_t given;
 };
 
-long read_score_chunk(void* context, char* bytes, std::size_t size) {
-  ScoreFile& score_file = *static_cast<ScoreFile*>(context);
-  long count = read_fully(score_file.file, bytes, size);
-  if (count > 0 && score_file.size == 0 &&
-      static_cast<std::size_t>(count) >= sizeof(kZipSignature) &&
-      std::memcmp(bytes, kZipSignature, sizeof(kZipSignature)) == 0) {
-    score_file.compressed = true;
-    errno = EINVAL;
-    return -1;
-  }
-  if (count > 0) score_file.size += static_cast<std::size_t>(count);
-  if (score_file.size > kLargestScore) {
-    score_file.too_large = true;
-    errno = EFBIG;
-    return -1;
-  }
-  return count;
+long give_score_chunk(void* context, char* bytes, std::size_t size) {
+  ScoreBytes& score_bytes = *static_cast<ScoreBytes*>(context);
+  std::size_t left = score_bytes.bytes.size() - score_bytes.given;
+  std::size_t count = left < size ? left : size;
+  std::memcpy(bytes, score_bytes.bytes.data() + score_bytes.given, count);
+  score_bytes.given += count;
+  return static_cast<long>(count);
 }
 
 ExitStatus report(OutputWriter& err, const char* path, const char* message) {
@@ -132,18 +122,20 @@ ExitStatus report_problem(OutputWriter& err, const char* path,
 }
 
 ExitStatus read_the_score(const char* path, OutputWriter& err) {
-  ScoreFile score_file = {open_for_reading(path), 0, false, false};
-  if (score_file.file < 0) return report(err, path, std::strerror(errno));
-  ScoreProblem problem = read_score(read_score_chunk, &score_file, score);
-  close_file(score_file.file);
-  if (score_file.compressed) {
-    return report(err, path,
-                  "a compressed score (.mxl) is not read here; save it as "
-                  "uncompressed MusicXML");
-  }
-  if (score_file.too_large) {
+  int file = open_for_reading(path);
+  if (file < 0) return report(err, path, std::strerror(errno));
+  long size = read_fully(file, score_file, sizeof(score_file));
+  int read_error = errno;
+  close_file(file);
+  if (size < 0) return report(err, path, std::strerror(read_error));
+  if (static_cast<std::size_t>(size) > kLargestScore) {
     return report(err, path, "the score is larger than 32 MiB");
   }
+  std::string_view bytes(score_file, static_cast<std::size_t>(size));
+  ScoreBytes source = {bytes, 0};
+  ScoreProblem problem = is_score_archive(bytes)
+                             ? read_score_archive(bytes, score)
+                             : read_score(give_score_chunk, &source, score);
   if (problem.message[0] == '\0') return ExitStatus::Success;
   return report_problem(err, path, problem);
 }

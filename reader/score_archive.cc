@@ -1,0 +1,333 @@
+#include "reader/score_archive.h"
+
+#include <expat.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "reader/xml_arena.h"
+
+namespace tonbrel {
+
+namespace {
+
+// The zip format's records, by their offsets.
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kEntrySignature = 0x02014b50;
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kLongestComment = 0xFFFF;
+constexpr std::size_t kEntrySize = 46;
+constexpr std::size_t kLocalSize = 30;
+constexpr std::uint32_t kZip64Mark = 0xFFFFFFFF;
+constexpr unsigned kEncrypted = 1;
+constexpr unsigned kStored = 0;
+constexpr unsigned kDeflated = 8;
+constexpr std::size_t kLargestEntry = 32 * 1024 * 1024;
+constexpr std::size_t kLargestContainer = 64 * 1024;
+constexpr char kContainerPath[] = "META-INF/container.xml";
+constexpr std::size_t kPathRoom = 512;
+
+unsigned read16(std::string_view file, std::size_t at) {
+  return static_cast<unsigned char>(file[at]) |
+         static_cast<unsigned char>(file[at + 1]) << 8;
+}
+
+std::uint32_t read32(std::string_view file, std::size_t at) {
+  return read16(file, at) | static_cast<std::uint32_t>(read16(file, at + 2))
+                                << 16;
+}
+
+struct Entry {
+  unsigned flags;
+  unsigned method;
+  std::uint32_t crc;
+  std::uint32_t packed_size;
+  std::uint32_t size;
+  std::string_view data;
+};
+
+void set_problem(ScoreProblem& problem, const char* message) {
+  std::snprintf(problem.message, kMessageRoom, "%s", message);
+}
+
+// The end record's offset, or file.size() when there is none.
+std::size_t end_record(std::string_view file) {
+  if (file.size() < kEndSize) return file.size();
+  std::size_t lowest = file.size() > kEndSize + kLongestComment
+                           ? file.size() - kEndSize - kLongestComment
+                           : 0;
+  for (std::size_t at = file.size() - kEndSize + 1; at-- > lowest;) {
+    if (read32(file, at) == kEndSignature) return at;
+  }
+  return file.size();
+}
+
+// Finds the entry named `name` through the central directory.
+bool find_entry(std::string_view file, std::string_view name, Entry& entry,
+                ScoreProblem& problem) {
+  std::size_t end = end_record(file);
+  if (end == file.size()) {
+    set_problem(problem, "the compressed score is no zip archive it can read");
+    return false;
+  }
+  unsigned count = read16(file, end + 10);
+  std::size_t at = read32(file, end + 16);
+  for (unsigned i = 0; i < count; ++i) {
+    if (at + kEntrySize > file.size() || read32(file, at) != kEntrySignature) {
+      set_problem(problem, "the compressed score's directory is cut short");
+      return false;
+    }
+    std::size_t name_size = read16(file, at + 28);
+    std::size_t next = at + kEntrySize + name_size + read16(file, at + 30) +
+                       read16(file, at + 32);
+    if (at + kEntrySize + name_size <= file.size() &&
+        file.substr(at + kEntrySize, name_size) == name) {
+      entry = Entry{read16(file, at + 8),  read16(file, at + 10),
+                    read32(file, at + 16), read32(file, at + 20),
+                    read32(file, at + 24), {}};
+      std::uint32_t local = read32(file, at + 42);
+      if (entry.packed_size == kZip64Mark || entry.size == kZip64Mark ||
+          local == kZip64Mark) {
+        set_problem(problem, "the compressed score is a zip64 archive");
+        return false;
+      }
+      if (entry.flags & kEncrypted) {
+        set_problem(problem, "the compressed score is encrypted");
+        return false;
+      }
+      if (local + kLocalSize > file.size() ||
+          read32(file, local) != kLocalSignature) {
+        set_problem(problem, "the compressed score's entry is cut short");
+        return false;
+      }
+      std::size_t data = local + kLocalSize + read16(file, local + 26) +
+                         read16(file, local + 28);
+      if (data + entry.packed_size > file.size()) {
+        set_problem(problem, "the compressed score's entry is cut short");
+        return false;
+      }
+      entry.data = file.substr(data, entry.packed_size);
+      return true;
+    }
+    at = next;
+  }
+  char message[kMessageRoom];
+  std::snprintf(message, sizeof(message), "the compressed score has no %.*s",
+                static_cast<int>(name.size()), name.data());
+  set_problem(problem, message);
+  return false;
+}
+
+// An entry as a source of the score's bytes.
+XmlArena inflate_arena;
+
+voidpf inflate_allocate(voidpf, uInt items, uInt size) {
+  return inflate_arena.allocate(static_cast<std::size_t>(items) * size);
+}
+void inflate_release(voidpf, voidpf block) { inflate_arena.release(block); }
+
+struct EntryReader {
+  Entry entry;
+  z_stream stream;
+  std::size_t given;  // bytes handed on
+  std::uint32_t crc;
+  bool failed;
+  const char* problem;
+};
+
+long read_entry(void* context, char* bytes, std::size_t size) {
+  EntryReader& reader = *static_cast<EntryReader*>(context);
+  std::size_t count = 0;
+  if (reader.entry.method == kStored) {
+    std::size_t left = reader.entry.data.size() - reader.given;
+    count = left < size ? left : size;
+    std::memcpy(bytes, reader.entry.data.data() + reader.given, count);
+  } else {
+    reader.stream.next_out = reinterpret_cast<Bytef*>(bytes);
+    reader.stream.avail_out = static_cast<uInt>(size);
+    int status = inflate(&reader.stream, Z_NO_FLUSH);
+    count = size - reader.stream.avail_out;
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+      reader.problem = "the compressed score does not inflate";
+    }
+  }
+  reader.given += count;
+  reader.crc = static_cast<std::uint32_t>(
+      crc32(reader.crc, reinterpret_cast<const Bytef*>(bytes),
+            static_cast<uInt>(count)));
+  if (reader.given > reader.entry.size || reader.given > kLargestEntry) {
+    reader.problem = "the compressed score inflates past its size";
+  } else if (count == 0 && reader.problem == nullptr &&
+             (reader.given != reader.entry.size ||
+              reader.crc != reader.entry.crc)) {
+    reader.problem = "the compressed score's CRC or size is wrong";
+  }
+  if (reader.problem != nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<long>(count);
+}
+
+// Reads the entry through `read` into the score; a problem of the entry
+// wins over what the reader made of its bytes.
+ScoreProblem read_entry_score(const Entry& entry, Score& score) {
+  static EntryReader reader;
+  reader = EntryReader{entry, {}, 0, 0, false, nullptr};
+  ScoreProblem problem = {};
+  if (entry.method != kStored && entry.method != kDeflated) {
+    set_problem(problem,
+                "the compressed score uses a method other than deflate");
+    return problem;
+  }
+  inflate_arena.clear();
+  reader.stream.zalloc = inflate_allocate;
+  reader.stream.zfree = inflate_release;
+  reader.stream.next_in =
+      reinterpret_cast<Bytef*>(const_cast<char*>(entry.data.data()));
+  reader.stream.avail_in = static_cast<uInt>(entry.data.size());
+  if (entry.method == kDeflated &&
+      inflateInit2(&reader.stream, -MAX_WBITS) != Z_OK) {
+    set_problem(problem, "the compressed score cannot be inflated");
+    return problem;
+  }
+  problem = read_score(read_entry, &reader, score);
+  if (entry.method == kDeflated) inflateEnd(&reader.stream);
+  if (reader.problem != nullptr) {
+    problem = {};
+    set_problem(problem, reader.problem);
+  }
+  return problem;
+}
+
+// The container's bytes, inflated whole.
+char container[kLargestContainer];
+
+bool inflate_container(const Entry& entry, std::size_t& size,
+                       ScoreProblem& problem) {
+  static EntryReader reader;
+  reader = EntryReader{entry, {}, 0, 0, false, nullptr};
+  inflate_arena.clear();
+  reader.stream.zalloc = inflate_allocate;
+  reader.stream.zfree = inflate_release;
+  reader.stream.next_in =
+      reinterpret_cast<Bytef*>(const_cast<char*>(entry.data.data()));
+  reader.stream.avail_in = static_cast<uInt>(entry.data.size());
+  if (entry.size > sizeof(container) ||
+      (entry.method != kStored && entry.method != kDeflated) ||
+      (entry.method == kDeflated &&
+       inflateInit2(&reader.stream, -MAX_WBITS) != Z_OK)) {
+    set_problem(problem, "the compressed score's container cannot be read");
+    return false;
+  }
+  size = 0;
+  long count = 0;
+  do {
+    count = read_entry(&reader, container + size, sizeof(container) - size);
+    size += count > 0 ? static_cast<std::size_t>(count) : 0;
+  } while (count > 0 && size < sizeof(container));
+  if (entry.method == kDeflated) inflateEnd(&reader.stream);
+  if (count < 0 || size != entry.size) {
+    set_problem(problem,
+                reader.problem != nullptr
+                    ? reader.problem
+                    : "the compressed score's container cannot be read");
+    return false;
+  }
+  return true;
+}
+
+// The first rootfile's path, from the container.
+struct RootFile {
+  char path[kPathRoom];
+  bool found;
+  XML_Parser parser;
+};
+
+void XMLCALL container_element(void* context, const XML_Char* name,
+                               const XML_Char** attributes) {
+  RootFile& root = *static_cast<RootFile*>(context);
+  if (root.found || std::strcmp(name, "rootfile") != 0) return;
+  for (int i = 0; attributes[i] != nullptr; i += 2) {
+    if (std::strcmp(attributes[i], "full-path") == 0) {
+      std::snprintf(root.path, sizeof(root.path), "%s", attributes[i + 1]);
+      root.found = true;
+    }
+  }
+}
+
+void* XMLCALL container_allocate(std::size_t size) {
+  return inflate_arena.allocate(size);
+}
+void* XMLCALL container_reallocate(void* block, std::size_t size) {
+  return inflate_arena.reallocate(block, size);
+}
+void XMLCALL container_release(void* block) { inflate_arena.release(block); }
+constexpr XML_Memory_Handling_Suite kContainerMemory = {
+    container_allocate, container_reallocate, container_release};
+
+void XMLCALL no_entities(void* context, const XML_Char*, int, const XML_Char*,
+                         int, const XML_Char*, const XML_Char*, const XML_Char*,
+                         const XML_Char*) {
+  XML_StopParser(static_cast<RootFile*>(context)->parser, XML_FALSE);
+}
+
+bool find_root_file(std::string_view text, RootFile& root,
+                    ScoreProblem& problem) {
+  inflate_arena.clear();
+  root = RootFile{};
+  XML_Parser parser = XML_ParserCreate_MM(nullptr, &kContainerMemory, nullptr);
+  if (parser == nullptr) {
+    set_problem(problem, "the compressed score's container cannot be read");
+    return false;
+  }
+  root.parser = parser;
+  XML_SetUserData(parser, &root);
+  XML_SetElementHandler(parser, container_element, nullptr);
+  XML_SetEntityDeclHandler(parser, no_entities);
+  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  XML_Status status =
+      XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
+  XML_ParserFree(parser);
+  if (status != XML_STATUS_OK || !root.found) {
+    set_problem(problem, "the compressed score's container names no score");
+    return false;
+  }
+  std::string_view path = root.path;
+  bool outside = path.empty() || path[0] == '/' ||
+                 path.find('\\') != path.npos || path.find(':') != path.npos ||
+                 path == ".." || path.starts_with("../") ||
+                 path.find("/../") != path.npos || path.ends_with("/..");
+  if (outside) {
+    set_problem(problem, "the compressed score names a file outside itself");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ScoreProblem read_score_archive(std::string_view file, Score& score) {
+  ScoreProblem problem = {};
+  Entry entry;
+  std::size_t size = 0;
+  RootFile root;
+  if (!find_entry(file, kContainerPath, entry, problem) ||
+      !inflate_container(entry, size, problem) ||
+      !find_root_file({container, size}, root, problem) ||
+      !find_entry(file, root.path, entry, problem)) {
+    return problem;
+  }
+  return read_entry_score(entry, score);
+}
+
+bool is_score_archive(std::string_view file) {
+  return file.size() >= sizeof(kZipSignature) &&
+         std::memcmp(file.data(), kZipSignature, sizeof(kZipSignature)) == 0;
+}
+
+}  // namespace tonbrel
