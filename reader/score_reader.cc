@@ -100,6 +100,7 @@ class Reader {
   static void XMLCALL entity(void* self, const XML_Char*, int, const XML_Char*,
                              int, const XML_Char*, const XML_Char*,
                              const XML_Char*, const XML_Char*);
+  static void XMLCALL skipped(void* self, const XML_Char*, int);
 
   void on_start(std::string_view name, const XML_Char** attributes);
   void on_end(std::string_view name);
@@ -187,6 +188,13 @@ void XMLCALL Reader::entity(void* self, const XML_Char*, int, const XML_Char*,
                             const XML_Char*, const XML_Char*) {
   static_cast<Reader*>(self)->refuse(
       "the score declares entities, which a score has no need of");
+}
+
+// An entity that the document does not declare: a DTD that is never read
+// would have declared it.
+void XMLCALL Reader::skipped(void* self, const XML_Char*, int) {
+  static_cast<Reader*>(self)->refuse(
+      "the score uses an entity that it does not declare");
 }
 
 void Reader::refuse(const char* message) {
@@ -488,6 +496,7 @@ ScoreProblem Reader::read(ScoreSource read_some, void* context) {
   XML_SetElementHandler(parser_, start, end);
   XML_SetCharacterDataHandler(parser_, text);
   XML_SetEntityDeclHandler(parser_, entity);
+  XML_SetSkippedEntityHandler(parser_, skipped);
   XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
   for (;;) {
     void* buffer = XML_GetBuffer(parser_, kChunkSize);

@@ -322,14 +322,17 @@ void Importer::spell_notes() {
 void Importer::write_name(RecordWriter& record) {
   char name[kMaxNameSize] = {};
   std::size_t size = 0;
+  bool full = false;
+  // Cut before the first character that does not fit with the NUL.
   for_each_utf8_char(score_.title, [&](char32_t c) {
     char code[kLargestCp932Size];
     std::string_view bytes = encode_cp932(c, code);
-    if (bytes.empty()) {
+    if (bytes.empty()) bytes = kUnknownCharacter;
+    full = full || size + bytes.size() >= kMaxNameSize;
+    if (full) return;
+    if (bytes == kUnknownCharacter && c != '?') {
       warn(report_, "a character of the title that code page 932 lacks is ?");
-      bytes = kUnknownCharacter;
     }
-    if (size + bytes.size() >= kMaxNameSize) return;
     std::memcpy(name + size, bytes.data(), bytes.size());
     size += bytes.size();
   });

@@ -12,9 +12,10 @@ namespace tonbrel {
 namespace {
 
 const char* const kPrograms[] = {"tonbrel", "tonbrel-midi", "tonbrel-musicxml",
-                                 "tonbrel-book"};
+                                 "tonbrel-book", "tonbrel-import"};
 const char* const kManuals[] = {"doc/tonbrel.1", "doc/tonbrel-midi.1",
-                                "doc/tonbrel-musicxml.1", "doc/tonbrel-book.1"};
+                                "doc/tonbrel-musicxml.1", "doc/tonbrel-book.1",
+                                "doc/tonbrel-import.1"};
 
 // A manual page as the build configures it.
 std::string read_manual(const std::string& page) {

@@ -51,12 +51,13 @@ check "lintian finds no error but the maintainer's address" \
 root=$scratch/root
 dpkg -x "$deb" "$root"
 for file in usr/bin/tonbrel usr/bin/tonbrel-midi usr/bin/tonbrel-musicxml usr/bin/tonbrel-book \
+  usr/bin/tonbrel-import \
   usr/share/doc/tonbrel/copyright \
   usr/share/tonbrel/examples/demo.bank; do
   check "it installs /$file" test -s "$root/$file"
 done
 for file in man/man1/tonbrel.1 man/man1/tonbrel-midi.1 man/man1/tonbrel-musicxml.1 \
-  man/man1/tonbrel-book.1 \
+  man/man1/tonbrel-book.1 man/man1/tonbrel-import.1 \
   doc/tonbrel/changelog; do
   check "it installs /usr/share/$file compressed" \
     gzip -t "$root/usr/share/$file.gz"
