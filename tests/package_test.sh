@@ -86,7 +86,7 @@ unpacked=$scratch/zip
 mkdir "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 folder=$unpacked/tonbrel-$version-win64
-expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-book.exe\ntonbrel-book.txt\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel-musicxml.exe\ntonbrel-musicxml.txt\ntonbrel.exe\ntonbrel.html\ntonbrel.txt'
+expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-book.exe\ntonbrel-book.txt\ntonbrel-import.exe\ntonbrel-import.txt\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel-musicxml.exe\ntonbrel-musicxml.txt\ntonbrel.exe\ntonbrel.html\ntonbrel.txt'
 check "the zip holds the programs, the web page, the README, the license, the manuals and the demo" \
   test "$(ls "$folder")" = "$expected_entries"
 check "the zip's README is the one for Windows" \

@@ -2,7 +2,10 @@
 # Runs the Windows programs under wine and the Linux programs on every test
 # bank and the demo bank, and checks that both write the same bytes, the
 # same messages and the same status: every song of every bank for
-# tonbrel-musicxml, the list and a few songs for the others.
+# tonbrel-musicxml, the list and a few songs for the others; and that
+# tonbrel-import writes the same bank from each real score in
+# ../shared/musicxml-samples, where that folder is, and from every song's
+# own score.
 #
 # usage: tests/wine_identity_test.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
 #   (wine needs WINEPREFIX set up; the Linux build has make_test_banks)
@@ -88,6 +91,37 @@ same_book() {
   fi
 }
 for bank in *.bank; do same_book "$bank"; done
+
+# same_import SCORE: both tonbrel-imports write the same bank, message and
+# status from the score, into song 5 of a copy of the demo bank.
+same_import() {
+  local score=$1 native=$scratch/native.bank wined=$scratch/wine.bank
+  cp "$scratch/banks/demo.bank" "$native"
+  cp "$scratch/banks/demo.bank" "$wined"
+  set +e
+  "$linux/tonbrel-import" 5 "$score" "$native" 2>"$native.err"
+  echo $? >"$native.status"
+  run_wine "$scratch/wine.out" "$wined.err" "$windows/tonbrel-import.exe" 5 "$score" "$wined"
+  echo $? >"$wined.status"
+  set -e
+  runs=$((runs + 1))
+  if ! cmp -s "$native" "$wined" || ! cmp -s "$native.err" "$wined.err" ||
+    ! cmp -s "$native.status" "$wined.status"; then
+    echo "FAILED: tonbrel-import $score differs: $(head -c 200 "$wined.err")"
+    failures=$((failures + 1))
+  fi
+}
+mkdir "$scratch/scores"
+samples=$source_dir/../shared/musicxml-samples
+if [ -d "$samples" ]; then
+  cp "$samples"/*/* "$scratch/scores/"
+fi
+for song in $(seq 0 19); do
+  "$linux/tonbrel-musicxml" "$song" largest.bank >"$scratch/scores/largest-$song.musicxml"
+done
+cd "$scratch/scores"
+for score in *; do same_import "$score"; done
+cd "$scratch/banks"
 
 same tonbrel-musicxml 20 demo.bank
 same tonbrel-musicxml 1 missing.bank
