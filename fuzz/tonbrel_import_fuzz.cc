@@ -1,0 +1,183 @@
+// Fuzzes a whole run of tonbrel-import through run_tonbrel_import. The
+// input is a byte of flags (bit 0 --top-note, bit 1 --nearest-tempo, bit 2
+// --lines with the next byte's two line numbers, bit 3 no bank yet), a
+// byte for the song, a byte for the lines, then the score file's bytes.
+// The bank is the demo bank with bytes after it. Whatever the score, the
+// run writes nothing outside its song's record; a refusal changes nothing
+// and leaves no file behind; a success leaves a bank that the programs
+// load, whose song the three writers write, its MIDI file sound.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "bank/song_bank.h"
+#include "cli/tonbrel_import.h"
+#include "midi/song_file.h"
+#include "musicxml/score_document.h"
+#include "sheet/score_sheet.h"
+#include "tests/support/smf_reader.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kTopNote = 1;
+constexpr std::uint8_t kNearestTempo = 2;
+constexpr std::uint8_t kLines = 4;
+constexpr std::uint8_t kNoBank = 8;
+constexpr std::size_t kHeaderSize = 3;
+constexpr std::size_t kBankSize = 33712;
+constexpr std::size_t kFirstRecord = 32;
+constexpr std::size_t kRecordSize = 1684;
+constexpr int kSongCount = 20;
+const std::string kAfterTheBank(100, '\x5A');
+
+fs::path folder;
+
+void check(bool holds, const char* what) {
+  if (holds) return;
+  fs::remove_all(folder);
+  std::fprintf(stderr, "check failed: %s\n", what);
+  std::abort();
+}
+
+std::string read_all(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void write_all(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> entries_of(const fs::path& at) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(at)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+int drop(void*, const char*, std::size_t) { return 0; }
+
+std::string text;
+int keep(void*, const char* bytes, std::size_t size) {
+  text.append(bytes, size);
+  return 0;
+}
+
+// The writers take the imported song, and its MIDI file is sound.
+void check_song(const std::string& bank_bytes, int song) {
+  auto bank = std::make_unique<tonbrel::SongBank>();
+  std::copy_n(bank_bytes.data(), kBankSize, bank->image);
+  check(tonbrel::has_bank_signature(*bank), "the bank keeps its signature");
+  tonbrel::SongRecord record(*bank, song);
+  static tonbrel::MidiBytes midi;
+  midi.clear();
+  tonbrel::build_song_file(record, midi);
+  std::string_view file = midi.bytes();
+  const char* problem = tonbrel::smf_song_problem(
+      reinterpret_cast<const unsigned char*>(file.data()), file.size(),
+      tonbrel::bounded_step_count(record));
+  check(*problem == '\0', problem);
+  static tonbrel::ScoreText score;
+  score.clear();
+  tonbrel::build_score_document(record, score);
+  static tonbrel::OutputWriter sheet(drop, nullptr);
+  tonbrel::write_score_sheet(*bank, song, sheet);
+  sheet.flush();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size < kHeaderSize) return 0;
+  if (folder.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    folder = fs::path(tmp != nullptr ? tmp : "/tmp") /
+             ("tonbrel-import-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::atexit([] { fs::remove_all(folder); });
+  }
+  static const std::string demo =
+      tonbrel::read_source_file("examples/demo.bank");
+  std::uint8_t flags = data[0];
+  int song = data[1] % kSongCount;
+  fs::path bank = folder / "songs.bank";
+  fs::path score = folder / "score";
+  fs::remove(bank);
+  fs::remove(folder / "songs.bank.lock");
+  std::string before = flags & kNoBank ? std::string() : demo + kAfterTheBank;
+  if (!(flags & kNoBank)) write_all(bank, before);
+  write_all(score, {reinterpret_cast<const char*>(data) + kHeaderSize,
+                    size - kHeaderSize});
+
+  std::string song_text = std::to_string(song);
+  std::string lines =
+      std::to_string(data[2] % 5) + "," + std::to_string(data[2] / 5 % 5);
+  std::string score_path = score.string(), bank_path = bank.string();
+  const char* argv[9] = {"tonbrel-import"};
+  int argc = 1;
+  if (flags & kTopNote) argv[argc++] = "--top-note";
+  if (flags & kNearestTempo) argv[argc++] = "--nearest-tempo";
+  if (flags & kLines) {
+    argv[argc++] = "--lines";
+    argv[argc++] = lines.c_str();
+  }
+  argv[argc++] = song_text.c_str();
+  argv[argc++] = score_path.c_str();
+  argv[argc++] = bank_path.c_str();
+  text.clear();
+  static tonbrel::OutputWriter out(drop, nullptr);
+  static tonbrel::OutputWriter err(keep, nullptr);
+  tonbrel::ExitStatus status =
+      tonbrel::run_tonbrel_import(argc, argv, out, err);
+
+  check(text.rfind("tonbrel-import: ", 0) == 0 || text.empty(),
+        "every message is the program's");
+  std::set<std::string> expected = {"score", "songs.bank", "songs.bank.lock"};
+  if (status != tonbrel::ExitStatus::Success) {
+    check(status == tonbrel::ExitStatus::Failure, "a refusal is status 1");
+    check(!text.empty(), "a refusal says why");
+    if (flags & kNoBank) {
+      check(!fs::exists(bank), "a refusal makes no bank");
+    } else {
+      check(read_all(bank) == before, "a refusal changes nothing");
+    }
+    std::set<std::string> left = entries_of(folder);
+    left.erase("songs.bank.lock");
+    expected.erase("songs.bank.lock");
+    if (flags & kNoBank) expected.erase("songs.bank");
+    check(left == expected, "a refusal leaves no file behind");
+    return 0;
+  }
+  std::string after = read_all(bank);
+  check(entries_of(folder) == expected, "a success leaves no file behind");
+  if (flags & kNoBank) {
+    check(after.size() == kBankSize, "a new bank is one bank");
+  } else {
+    std::size_t record =
+        kFirstRecord + static_cast<std::size_t>(song) * kRecordSize;
+    check(after.size() == before.size(), "the bank keeps its size");
+    check(after.compare(0, record, before, 0, record) == 0 &&
+              after.compare(record + kRecordSize, std::string::npos, before,
+                            record + kRecordSize) == 0,
+          "nothing outside the song's record changes");
+  }
+  check_song(after, song);
+  return 0;
+}
