@@ -275,11 +275,17 @@ bool Importer::find_tempo() {
   std::int64_t denominator = score_.units_per_quarter * scale_;
   std::int64_t divisor = std::gcd(numerator, denominator);
   if (step_count_ > kStepsPerPart) {
+    char step[kMessageRoom];
+    long long whole = numerator / divisor, part = denominator / divisor;
+    if (part == 1) {
+      std::snprintf(step, sizeof(step), "%lld quarter%s", whole,
+                    whole == 1 ? "" : "s");
+    } else {
+      std::snprintf(step, sizeof(step), "%lld/%lld quarter", whole, part);
+    }
     return refuse(report_, nullptr,
-                  "the score needs %d steps of %lld/%lld quarter; a bank part "
-                  "holds %d",
-                  step_count_, static_cast<long long>(numerator / divisor),
-                  static_cast<long long>(denominator / divisor), kStepsPerPart);
+                  "the score needs %d steps of %s; a bank part holds %d",
+                  step_count_, step, kStepsPerPart);
   }
   double rate = quarters / per_step;
   NearestTempo nearest = nearest_tempo(rate);

@@ -331,6 +331,30 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.folder.path)),
                          ["link.bank", "score.musicxml", "songs.bank", "songs.bank.lock"])
 
+    def test_the_bytes_of_the_slot_that_no_field_names_stay(self):
+        bank = bytearray(open(DEMO_BANK, "rb").read())
+        start = RECORD_START + 5 * RECORD_SIZE
+        unnamed = [range(0, 4), range(101, 112), range(113, 116), range(117, 132),
+                   range(134, 140), range(142, 144), range(1683, 1684)]
+        for offsets in unnamed:
+            for offset in offsets:
+                bank[start + offset] = 0xAB
+        self.folder.file("songs.bank", bytes(bank))
+        self.assertEqual(import_score(self.score, self.bank).returncode, 0)
+        after = open(self.bank, "rb").read()
+        for offsets in unnamed:
+            for offset in offsets:
+                self.assertEqual(after[start + offset], 0xAB, offset)
+        self.assertNotEqual(after[start:start + RECORD_SIZE], bytes(bank[start:start + RECORD_SIZE]))
+
+    def test_a_song_longer_than_a_part_is_refused_with_the_steps_it_needs(self):
+        whole_notes = "".join("<note><pitch><step>C</step><octave>4</octave></pitch>"
+                              "<duration>8</duration></note>" for _ in range(300))
+        score = self.folder.file("long.xml", little_score(body=whole_notes))
+        self.assert_refused(import_score(score, self.bank),
+                            f"tonbrel-import: {score}: the score needs 300 steps of 8 quarters; "
+                            "a bank part holds 256\r\n")
+
     def test_two_imports_at_once_both_land(self):
         for attempt in range(10):
             runs = [subprocess.Popen([IMPORT, str(song), self.score, self.bank])
