@@ -1,0 +1,241 @@
+#include "reader/song_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bank/key_signature.h"
+#include "bank/part_notes.h"
+#include "bank/record_writer.h"
+#include "reader/xml_arena.h"
+
+namespace tonbrel {
+namespace {
+
+struct Source {
+  std::string text;
+  std::size_t given = 0;
+};
+
+long give(void* context, char* bytes, std::size_t size) {
+  Source& source = *static_cast<Source*>(context);
+  std::size_t count = std::min(size, source.text.size() - source.given);
+  std::memcpy(bytes, source.text.data() + source.given, count);
+  source.given += count;
+  return static_cast<long>(count);
+}
+
+// A partwise score of one part whose first measure holds `music`, after
+// `attributes` (divisions 1 unless they say otherwise).
+std::string score_of(const std::string& music,
+                     const std::string& attributes = "<divisions>1</divisions>",
+                     const std::string& title = "T") {
+  return "<score-partwise><work><work-title>" + title +
+         "</work-title></work><part id=\"P1\"><measure number=\"7\">"
+         "<attributes>" +
+         attributes + "</attributes>" + music +
+         "</measure></part></score-partwise>";
+}
+
+std::string note(const std::string& pitch, int duration,
+                 const std::string& more = "") {
+  std::string step = pitch.substr(0, 1);
+  std::string octave = pitch.substr(pitch.size() - 1);
+  std::string alter = pitch.size() > 2 ? pitch.substr(1, pitch.size() - 2) : "";
+  return "<note>" + more + "<pitch><step>" + step + "</step>" +
+         (alter.empty() ? "" : "<alter>" + alter + "</alter>") + "<octave>" +
+         octave + "</octave></pitch><duration>" + std::to_string(duration) +
+         "</duration></note>";
+}
+
+struct Imported {
+  std::string problem;
+  std::vector<std::string> warnings;
+  std::unique_ptr<SongBank> bank;
+};
+
+Imported import_text(const std::string& text, ImportOptions options = {}) {
+  static Score score;
+  Source source{text};
+  Imported imported;
+  ScoreProblem read = read_score(give, &source, score);
+  imported.bank = std::make_unique<SongBank>();
+  make_empty_bank(*imported.bank);
+  if (read.message[0] != '\0') {
+    imported.problem = std::string(read.measure) + ":" + read.message;
+    return imported;
+  }
+  static ImportReport report;
+  import_song(score, options, *imported.bank, 0, report);
+  if (report.problem.message[0] != '\0') {
+    imported.problem =
+        std::string(report.problem.measure) + ":" + report.problem.message;
+  }
+  for (int i = 0; i < report.warning_count; ++i) {
+    imported.warnings.push_back(report.warnings[i]);
+  }
+  return imported;
+}
+
+// "key onset+length" for each note of part 1.
+std::vector<std::string> notes_of(const SongBank& bank, int part = 0) {
+  SongRecord song(bank, 0);
+  auto notes = std::make_unique<PartNotes>();
+  find_part_notes(song, part, build_key_signature(song), *notes);
+  std::vector<std::string> texts;
+  for (int i = 0; i < notes->count; ++i) {
+    const PlayedNote& n = notes->notes[i];
+    texts.push_back(std::to_string(n.key) + " " + std::to_string(n.onset) +
+                    "+" + std::to_string(n.length));
+  }
+  return texts;
+}
+
+TEST(ImportSongTest, TakesTheStepThatDividesEveryOnsetAndDuration) {
+  // Quarters and an eighth: the step is an eighth; 120 quarters a minute
+  // is 240 eighths, far above the table, so the nearest tempo is asked for.
+  std::string music = note("C4", 2) + note("D4", 1) + note("E4", 1);
+  Imported refused = import_text(score_of(music, "<divisions>2</divisions>"));
+  EXPECT_EQ(refused.problem,
+            ":the score plays 240 steps a minute; the nearest tempo code, 8, "
+            "plays 188 (--nearest-tempo takes it)");
+  ImportOptions nearest;
+  nearest.nearest_tempo = true;
+  Imported taken =
+      import_text(score_of(music, "<divisions>2</divisions>"), nearest);
+  EXPECT_EQ(taken.problem, "");
+  EXPECT_EQ(notes_of(*taken.bank),
+            (std::vector<std::string>{"60 0+2", "62 2+1", "64 3+1"}));
+  EXPECT_EQ(SongRecord(*taken.bank, 0).tempo_code(), 8);
+}
+
+TEST(ImportSongTest, HalvesASlowStepWhileTheSongFits) {
+  // Two whole notes at 60 quarters a minute: 15 steps a minute, halved
+  // three times to 120 eighths a minute, and 16 steps.
+  std::string music = "<direction><sound tempo=\"60\"/></direction>" +
+                      note("C4", 4) + note("G4", 4);
+  Imported imported = import_text(score_of(music));
+  EXPECT_EQ(imported.problem, "");
+  EXPECT_EQ(notes_of(*imported.bank),
+            (std::vector<std::string>{"60 0+8", "67 8+8"}));
+  EXPECT_EQ(SongRecord(*imported.bank, 0).step_count(), 16);
+  EXPECT_EQ(SongRecord(*imported.bank, 0).tempo_code(), 12);
+}
+
+TEST(ImportSongTest, MergesTiesAndRefusesChordsAndOverlaps) {
+  std::string tied = note("C4", 1, "<tie type=\"start\"/>") +
+                     note("C4", 1, "<tie type=\"stop\"/>") + note("E4", 2);
+  EXPECT_EQ(notes_of(*import_text(score_of(tied)).bank),
+            (std::vector<std::string>{"60 0+2", "64 2+2"}));
+  std::string chord = note("C4", 2) + note("G4", 2, "<chord/>") + note("E4", 2);
+  EXPECT_EQ(import_text(score_of(chord)).problem,
+            "7:a chord is more than a bank part plays (--top-note keeps its "
+            "highest note)");
+  ImportOptions top;
+  top.top_note = true;
+  EXPECT_EQ(notes_of(*import_text(score_of(chord), top).bank),
+            (std::vector<std::string>{"67 0+2", "64 2+2"}));
+  std::string overlap =
+      note("C4", 2) + "<backup><duration>1</duration></backup>" + note("D4", 2);
+  EXPECT_EQ(import_text(score_of(overlap)).problem, "7:a line overlaps itself");
+  std::string grace = note("D4", 0, "<grace/>") + note("C4", 2);
+  Imported graced = import_text(score_of(grace));
+  EXPECT_EQ(notes_of(*graced.bank), (std::vector<std::string>{"60 0+2"}));
+  EXPECT_EQ(graced.warnings,
+            (std::vector<std::string>{"grace notes are dropped"}));
+}
+
+TEST(ImportSongTest, PutsVoicesInScoreOrderAndRefusesAFourth) {
+  std::string voices = note("C5", 2, "<voice>2</voice>") +
+                       "<backup><duration>2</duration></backup>" +
+                       note("C4", 2, "<voice>1</voice>");
+  Imported imported = import_text(score_of(voices));
+  EXPECT_EQ(notes_of(*imported.bank, 0), (std::vector<std::string>{"60 0+2"}));
+  EXPECT_EQ(notes_of(*imported.bank, 1), (std::vector<std::string>{"72 0+2"}));
+  std::string four;
+  for (int voice = 1; voice <= 4; ++voice) {
+    four += note("C4", 2, "<voice>" + std::to_string(voice) + "</voice>") +
+            "<backup><duration>2</duration></backup>";
+  }
+  EXPECT_EQ(import_text(score_of(four)).problem,
+            ":the score has 4 lines and a bank song three parts; choose them "
+            "with --lines (1: part 1 staff 1 voice 1, 2: part 1 staff 1 voice "
+            "2, 3: part 1 staff 1 voice 3, 4: part 1 staff 1 voice 4)");
+  ImportOptions lines;
+  lines.lines[0] = 4;
+  lines.line_count = 1;
+  EXPECT_EQ(import_text(score_of(four), lines).problem, "");
+}
+
+TEST(ImportSongTest, StoresSoundingPitchesAndRespellsDoubleAccidentals) {
+  // A B-flat instrument: written D sounds C.
+  std::string transposed = note("D4", 2);
+  Imported imported =
+      import_text(score_of(transposed,
+                           "<divisions>1</divisions><transpose><chromatic>-2</"
+                           "chromatic></transpose>"));
+  EXPECT_EQ(notes_of(*imported.bank), (std::vector<std::string>{"60 0+2"}));
+  std::string double_sharp = note("C24", 2);  // C double sharp: D
+  Imported respelled = import_text(score_of(double_sharp));
+  EXPECT_EQ(notes_of(*respelled.bank), (std::vector<std::string>{"62 0+2"}));
+  EXPECT_EQ(respelled.warnings,
+            (std::vector<std::string>{"a double sharp or flat is respelled"}));
+  EXPECT_EQ(import_text(score_of(note("C9", 2))).problem,
+            "7:a note is in octave 9; a bank's notes are in octaves 1 to 8");
+  EXPECT_EQ(import_text(score_of(note("C0.54", 2))).problem,
+            "7:a microtone is not a bank's note");
+}
+
+TEST(ImportSongTest, TakesTheKeyWhereItsRuleSpellsEveryNote) {
+  std::string in_g = note("F14", 2) + note("G4", 2);
+  Imported g = import_text(
+      score_of(in_g, "<divisions>1</divisions><key><fifths>1</fifths></key>"));
+  EXPECT_EQ(key_signature_fifths(SongRecord(*g.bank, 0).sharp_bits(),
+                                 SongRecord(*g.bank, 0).flat_bits()),
+            1);
+  EXPECT_EQ(SongRecord(*g.bank, 0).step(0, 0).note,
+            0x64);  // fa, the key's sharp
+  // A natural fa under G: the key's rule cannot show it, so no key bytes.
+  std::string natural = note("F4", 2) + note("F14", 2);
+  Imported none = import_text(score_of(
+      natural, "<divisions>1</divisions><key><fifths>1</fifths></key>"));
+  EXPECT_EQ(SongRecord(*none.bank, 0).sharp_bits(), 0);
+  EXPECT_EQ(notes_of(*none.bank),
+            (std::vector<std::string>{"65 0+2", "66 2+2"}));
+}
+
+TEST(ImportSongTest, RefusesWhatIsNoScoreAndWhatDeclaresEntities) {
+  EXPECT_EQ(import_text("<a/>").problem, ":the score has no part");
+  EXPECT_EQ(import_text("<score-timewise/>").problem,
+            ":the score is timewise; the import reads partwise scores");
+  EXPECT_EQ(import_text("<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>").problem,
+            ":the score declares entities, which a score has no need of");
+  EXPECT_EQ(
+      import_text(score_of(note("C4", 2), "<divisions>0</divisions>")).problem,
+      "7:the score's divisions are not a count of 1 or more");
+}
+
+TEST(XmlArenaTest, ReusesWhatIsReleasedAndRefusesWhatDoesNotFit) {
+  static XmlArena arena;
+  arena.clear();
+  void* first = arena.allocate(1000);
+  void* second = arena.allocate(1000);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  std::memset(first, 1, 1000);
+  arena.release(first);
+  EXPECT_EQ(arena.allocate(500), first);
+  EXPECT_EQ(arena.allocate(XmlArena::kSize), nullptr);
+  void* grown = arena.reallocate(second, 5000);
+  ASSERT_NE(grown, nullptr);
+  arena.clear();
+  EXPECT_NE(arena.allocate(XmlArena::kSize / 2), nullptr);
+  EXPECT_NE(arena.allocate(XmlArena::kSize / 4), nullptr);
+}
+
+}  // namespace
+}  // namespace tonbrel
