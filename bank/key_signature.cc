@@ -44,11 +44,15 @@ std::optional<int> count_of_fifths(const FifthsBytes& keys, std::uint8_t bits) {
 
 }  // namespace
 
-KeySignature build_key_signature(const SongRecord& song) {
+KeySignature key_signature_of(std::uint8_t sharp_bits, std::uint8_t flat_bits) {
   KeySignature key;
-  set_flags(song.sharp_bits(), kSharpKeyNotes, key.sharp);
-  set_flags(song.flat_bits(), kFlatKeyNotes, key.flat);
+  set_flags(sharp_bits, kSharpKeyNotes, key.sharp);
+  set_flags(flat_bits, kFlatKeyNotes, key.flat);
   return key;
+}
+
+KeySignature build_key_signature(const SongRecord& song) {
+  return key_signature_of(song.sharp_bits(), song.flat_bits());
 }
 
 std::optional<int> key_signature_fifths(std::uint8_t sharp_bits,

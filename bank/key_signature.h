@@ -21,6 +21,8 @@ struct KeySignature {
 };
 
 KeySignature build_key_signature(const SongRecord& song);
+// The key signature that these key bytes give.
+KeySignature key_signature_of(std::uint8_t sharp_bits, std::uint8_t flat_bits);
 
 // The sharps (1 to 5) or flats (-1 to -5) of the standard key signature
 // that the key bytes form, or 0 for none; empty when they form none.

@@ -159,10 +159,8 @@ TEST(NoteByteOfTest, CarriesOnlyWhatTheKeyDoesNotGive) {
   };
   for (const SpellingCase& c : kCases) {
     KeyBytes bytes = key_bytes_of_fifths(c.fifths);
-    BankBuilder builder;
-    builder.song(0).key_signature(bytes.sharp_bits, bytes.flat_bits);
-    SongRecord song(*builder.song_bank(), 0);
-    EXPECT_EQ(note_byte_of(c.pitch, build_key_signature(song)), c.note)
+    KeySignature key = key_signature_of(bytes.sharp_bits, bytes.flat_bits);
+    EXPECT_EQ(note_byte_of(c.pitch, key), c.note)
         << c.fifths << " fifths, note " << c.pitch.note_number;
   }
 }

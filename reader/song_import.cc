@@ -308,12 +308,8 @@ void Importer::spell_notes() {
   } else if (score_.has_fifths && std::abs(score_.fifths) <= kMostKeyFifths) {
     key_ = key_bytes_of_fifths(score_.fifths);
   }
-  SongBank bank;
-  make_empty_bank(bank);
   for (KeyBytes key : {key_, KeyBytes{0, 0}}) {
-    RecordWriter(bank, 0).set_codes(
-        StoredCodes{{0, 0, 0, key.sharp_bits, key.flat_bits, 0, 0, 0, 0}});
-    KeySignature signature = build_key_signature(SongRecord(bank, 0));
+    KeySignature signature = key_signature_of(key.sharp_bits, key.flat_bits);
     bool spelled = true;
     for (int part = 0; part < chosen_count_; ++part) {
       for (int i = 0; i < kept[part].count; ++i) {

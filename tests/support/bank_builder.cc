@@ -187,10 +187,4 @@ std::unique_ptr<SongBank> BankBuilder::song_bank() const {
   return bank;
 }
 
-KeySignature key_signature_of(std::uint8_t sharp_bits, std::uint8_t flat_bits) {
-  BankBuilder builder;
-  builder.song(0).key_signature(sharp_bits, flat_bits);
-  return build_key_signature(SongRecord(*builder.song_bank(), 0));
-}
-
 }  // namespace tonbrel

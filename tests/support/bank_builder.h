@@ -83,7 +83,6 @@ class BankBuilder {
 std::uint8_t note_byte(int number, int octave, std::uint8_t accidental_bits);
 
 // The key signature of a song whose key bytes are these.
-KeySignature key_signature_of(std::uint8_t sharp_bits, std::uint8_t flat_bits);
 
 }  // namespace tonbrel
 
