@@ -173,30 +173,41 @@ long read_entry(void* context, char* bytes, std::size_t size) {
   return static_cast<long>(count);
 }
 
-// Reads the entry through `read` into the score; a problem of the entry
-// wins over what the reader made of its bytes.
-ScoreProblem read_entry_score(const Entry& entry, Score& score) {
-  static EntryReader reader;
+// Readies `reader` to give the entry's bytes: false for a method other
+// than stored or deflated, or an inflate that cannot start.
+bool open_entry(const Entry& entry, EntryReader& reader) {
   reader = EntryReader{entry, {}, 0, 0, false, nullptr};
-  ScoreProblem problem = {};
-  if (entry.method != kStored && entry.method != kDeflated) {
-    set_problem(problem,
-                "the compressed score uses a method other than deflate");
-    return problem;
-  }
+  if (entry.method != kStored && entry.method != kDeflated) return false;
   inflate_arena.clear();
   reader.stream.zalloc = inflate_allocate;
   reader.stream.zfree = inflate_release;
   reader.stream.next_in =
       reinterpret_cast<Bytef*>(const_cast<char*>(entry.data.data()));
   reader.stream.avail_in = static_cast<uInt>(entry.data.size());
-  if (entry.method == kDeflated &&
-      inflateInit2(&reader.stream, -MAX_WBITS) != Z_OK) {
+  return entry.method == kStored ||
+         inflateInit2(&reader.stream, -MAX_WBITS) == Z_OK;
+}
+
+void close_entry(EntryReader& reader) {
+  if (reader.entry.method == kDeflated) inflateEnd(&reader.stream);
+}
+
+// Reads the entry through `read` into the score; a problem of the entry
+// wins over what the reader made of its bytes.
+ScoreProblem read_entry_score(const Entry& entry, Score& score) {
+  static EntryReader reader;
+  ScoreProblem problem = {};
+  if (entry.method != kStored && entry.method != kDeflated) {
+    set_problem(problem,
+                "the compressed score uses a method other than deflate");
+    return problem;
+  }
+  if (!open_entry(entry, reader)) {
     set_problem(problem, "the compressed score cannot be inflated");
     return problem;
   }
   problem = read_score(read_entry, &reader, score);
-  if (entry.method == kDeflated) inflateEnd(&reader.stream);
+  close_entry(reader);
   if (reader.problem != nullptr) {
     problem = {};
     set_problem(problem, reader.problem);
@@ -210,17 +221,7 @@ char container[kLargestContainer];
 bool inflate_container(const Entry& entry, std::size_t& size,
                        ScoreProblem& problem) {
   static EntryReader reader;
-  reader = EntryReader{entry, {}, 0, 0, false, nullptr};
-  inflate_arena.clear();
-  reader.stream.zalloc = inflate_allocate;
-  reader.stream.zfree = inflate_release;
-  reader.stream.next_in =
-      reinterpret_cast<Bytef*>(const_cast<char*>(entry.data.data()));
-  reader.stream.avail_in = static_cast<uInt>(entry.data.size());
-  if (entry.size > sizeof(container) ||
-      (entry.method != kStored && entry.method != kDeflated) ||
-      (entry.method == kDeflated &&
-       inflateInit2(&reader.stream, -MAX_WBITS) != Z_OK)) {
+  if (entry.size > sizeof(container) || !open_entry(entry, reader)) {
     set_problem(problem, "the compressed score's container cannot be read");
     return false;
   }
@@ -230,7 +231,7 @@ bool inflate_container(const Entry& entry, std::size_t& size,
     count = read_entry(&reader, container + size, sizeof(container) - size);
     size += count > 0 ? static_cast<std::size_t>(count) : 0;
   } while (count > 0 && size < sizeof(container));
-  if (entry.method == kDeflated) inflateEnd(&reader.stream);
+  close_entry(reader);
   if (count < 0 || size != entry.size) {
     set_problem(problem,
                 reader.problem != nullptr
