@@ -67,6 +67,8 @@ int open_file_count();
 std::size_t count_of(const std::string& text, const std::string& what);
 
 std::string read_file(const std::string& path);
+// The names in `folder`, sorted.
+std::vector<std::string> entries_of(const std::string& folder);
 void write_file(const std::string& path, std::string_view bytes);
 
 // A file of the source tree, such as "tests/data/twinkle.sheet.txt", read.
