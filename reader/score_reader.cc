@@ -2,12 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <numeric>
-#include <string_view>
 
 #include "reader/score.h"
+#include "reader/score_parser.h"
 #include "reader/xml_arena.h"
 
 namespace tonbrel {
@@ -15,457 +13,35 @@ namespace tonbrel {
 namespace {
 
 constexpr std::size_t kChunkSize = 16 * 1024;
-constexpr std::size_t kTextRoom = 256;
-// No time in the score may pass this many units: far beyond any song.
-constexpr std::int64_t kLongestTime = std::int64_t{1} << 40;
-constexpr std::int64_t kFinestUnits = std::int64_t{1} << 24;
-constexpr double kDynamicsToVelocity = 0.9;  // sound dynamics 100 is 90
+constexpr char kTooDeep[] =
+    "the score is nested too deeply, or a name in it is too long";
 
-// The elements whose text the reader takes.
-enum class Text {
-  None,
-  WorkTitle,
-  MovementTitle,
-  Field,
-  Divisions,
-  Fifths,
-  Chromatic,
-  OctaveChange,
-  Step,
-  Alter,
-  Octave,
-  Duration,
-  Voice,
-  Staff,
-  BeatUnit,
-  PerMinute,
-};
-
-struct NamedText {
-  std::string_view name;
-  Text text;
-};
-
-constexpr NamedText kTexts[] = {
-    {"work-title", Text::WorkTitle},
-    {"movement-title", Text::MovementTitle},
-    {"miscellaneous-field", Text::Field},
-    {"divisions", Text::Divisions},
-    {"fifths", Text::Fifths},
-    {"chromatic", Text::Chromatic},
-    {"octave-change", Text::OctaveChange},
-    {"step", Text::Step},
-    {"display-step", Text::None},
-    {"alter", Text::Alter},
-    {"octave", Text::Octave},
-    {"duration", Text::Duration},
-    {"voice", Text::Voice},
-    {"staff", Text::Staff},
-    {"beat-unit", Text::BeatUnit},
-    {"per-minute", Text::PerMinute},
-};
-
-struct MarkVelocity {
-  std::string_view mark;
-  int velocity;
-};
-
-// The velocities that players give the dynamics marks.
-constexpr MarkVelocity kMarks[] = {
-    {"pppp", 10}, {"ppp", 16},  {"pp", 33},  {"p", 49},    {"mp", 64},
-    {"mf", 80},   {"f", 96},    {"ff", 112}, {"fff", 126}, {"ffff", 127},
-    {"sf", 112},  {"sfz", 112}, {"fz", 112}, {"fp", 96},
-};
-
-struct NoteValue {
-  std::string_view name;
-  double quarters;
-};
-
-constexpr NoteValue kBeatUnits[] = {
-    {"breve", 8},    {"whole", 4},   {"half", 2},     {"quarter", 1},
-    {"eighth", 0.5}, {"16th", 0.25}, {"32nd", 0.125}, {"64th", 0.0625},
-};
-
-class Reader {
- public:
-  Reader(Score& score) : score_(score) {}
-  ScoreProblem read(ScoreSource read_some, void* context);
-
- private:
-  static void XMLCALL start(void* self, const XML_Char* name,
-                            const XML_Char** attributes);
-  static void XMLCALL end(void* self, const XML_Char* name);
-  static void XMLCALL text(void* self, const XML_Char* bytes, int size);
-  static void XMLCALL entity(void* self, const XML_Char*, int, const XML_Char*,
-                             int, const XML_Char*, const XML_Char*,
-                             const XML_Char*, const XML_Char*);
-  static void XMLCALL skipped(void* self, const XML_Char*, int);
-
-  void on_start(std::string_view name, const XML_Char** attributes);
-  void on_end(std::string_view name);
-  void on_text(Text kind);
-  void refuse(const char* message);
-  void set_divisions(std::int64_t divisions);
-  std::int64_t units(const char* text);
-  void start_note();
-  void end_note();
-  void add_velocity(double velocity);
-  int line_of(int staff, int voice);
-
-  Score& score_;
-  XML_Parser parser_ = nullptr;
-  ScoreProblem problem_ = {};
-  char text_[kTextRoom] = {};
-  std::size_t text_size_ = 0;
-  Text collecting_ = Text::None;
-  int field_ = -1;  // the stored code that a miscellaneous field names
-  int part_ = -1;
-  std::int64_t divisions_ = 1;
-  std::int64_t position_ = 0;
-  std::int64_t measure_end_ = 0;
-  char measure_[kMeasureNumberRoom] = {};
-  bool in_note_ = false, in_backup_ = false, in_forward_ = false;
-  bool in_metronome_ = false, in_dynamics_ = false, in_transpose_ = false;
-  bool in_key_ = false;
-  ScoreNote note_ = {};
-  int note_voice_ = 1, note_staff_ = 1;
-  std::int64_t last_onset_ = 0;
-  std::int64_t move_ = 0;  // a backup's or forward's duration
-  double beat_unit_ = 0;
-  int beat_dots_ = 0;
-  int transpose_ = 0;
-};
-
-bool is(std::string_view name, std::string_view wanted) {
-  return name == wanted;
+// expat's handlers, each handing its event to the parser.
+void XMLCALL on_start(void* parser, const XML_Char* name,
+                      const XML_Char** attributes) {
+  static_cast<ScoreParser*>(parser)->on_start(name, attributes);
 }
 
-const XML_Char* attribute(const XML_Char** attributes, std::string_view name) {
-  for (int i = 0; attributes[i] != nullptr; i += 2) {
-    if (name == attributes[i]) return attributes[i + 1];
-  }
-  return nullptr;
+void XMLCALL on_end(void* parser, const XML_Char* name) {
+  static_cast<ScoreParser*>(parser)->on_end(name);
 }
 
-void copy_text(char* to, std::size_t room, std::string_view text) {
-  std::size_t size = text.size() < room ? text.size() : room - 1;
-  std::memcpy(to, text.data(), size);
-  to[size] = '\0';
+void XMLCALL on_text(void* parser, const XML_Char* bytes, int size) {
+  static_cast<ScoreParser*>(parser)->on_text_bytes(bytes, size);
 }
 
-// An integer of the score: empty text or any other character refuses it.
-bool parse_integer(const char* text, long& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && errno == 0;
-}
-
-void XMLCALL Reader::start(void* self, const XML_Char* name,
-                           const XML_Char** attributes) {
-  static_cast<Reader*>(self)->on_start(name, attributes);
-}
-
-void XMLCALL Reader::end(void* self, const XML_Char* name) {
-  static_cast<Reader*>(self)->on_end(name);
-}
-
-void XMLCALL Reader::text(void* self, const XML_Char* bytes, int size) {
-  Reader& reader = *static_cast<Reader*>(self);
-  if (reader.collecting_ == Text::None) return;
-  std::size_t room = kTextRoom - 1 - reader.text_size_;
-  std::size_t take = static_cast<std::size_t>(size) < room
-                         ? static_cast<std::size_t>(size)
-                         : room;
-  std::memcpy(reader.text_ + reader.text_size_, bytes, take);
-  reader.text_size_ += take;
-  reader.text_[reader.text_size_] = '\0';
-}
-
-void XMLCALL Reader::entity(void* self, const XML_Char*, int, const XML_Char*,
-                            int, const XML_Char*, const XML_Char*,
-                            const XML_Char*, const XML_Char*) {
-  static_cast<Reader*>(self)->refuse(
+void XMLCALL on_entity(void* parser, const XML_Char*, int, const XML_Char*, int,
+                       const XML_Char*, const XML_Char*, const XML_Char*,
+                       const XML_Char*) {
+  static_cast<ScoreParser*>(parser)->refuse(
       "the score declares entities, which a score has no need of");
 }
 
 // An entity that the document does not declare: a DTD that is never read
 // would have declared it.
-void XMLCALL Reader::skipped(void* self, const XML_Char*, int) {
-  static_cast<Reader*>(self)->refuse(
+void XMLCALL on_skipped(void* parser, const XML_Char*, int) {
+  static_cast<ScoreParser*>(parser)->refuse(
       "the score uses an entity that it does not declare");
-}
-
-void Reader::refuse(const char* message) {
-  if (problem_.message[0] != '\0') return;
-  copy_text(problem_.message, kMessageRoom, message);
-  copy_text(problem_.measure, kMeasureNumberRoom, measure_);
-  XML_StopParser(parser_, XML_FALSE);
-}
-
-void Reader::set_divisions(std::int64_t divisions) {
-  if (divisions <= 0 || divisions > kFinestUnits) {
-    refuse("the score's divisions are not a count of 1 or more");
-    return;
-  }
-  std::int64_t common = std::lcm(score_.units_per_quarter, divisions);
-  if (common > kFinestUnits) {
-    refuse("the score divides a quarter more finely than the import can");
-    return;
-  }
-  std::int64_t factor = common / score_.units_per_quarter;
-  for (int i = 0; i < score_.note_count; ++i) {
-    score_.notes[i].onset *= factor;
-    score_.notes[i].duration *= factor;
-  }
-  score_.length *= factor;
-  position_ *= factor;
-  measure_end_ *= factor;
-  last_onset_ *= factor;
-  score_.units_per_quarter = common;
-  divisions_ = divisions;
-}
-
-// A duration of the score in its units; refuses what is not one.
-std::int64_t Reader::units(const char* text) {
-  long value = 0;
-  if (!parse_integer(text, value) || value < 0 || value > kFinestUnits) {
-    refuse("a duration is not a count of divisions");
-    return 0;
-  }
-  return value * (score_.units_per_quarter / divisions_);
-}
-
-int Reader::line_of(int staff, int voice) {
-  for (int i = 0; i < score_.line_count; ++i) {
-    const ScoreLine& line = score_.lines[i];
-    if (line.part == part_ && line.staff == staff && line.voice == voice) {
-      return i;
-    }
-  }
-  if (score_.line_count == kMostScoreLines) {
-    refuse("the score has more lines than the import can tell apart");
-    return 0;
-  }
-  score_.lines[score_.line_count] = ScoreLine{part_, staff, voice};
-  return score_.line_count++;
-}
-
-void Reader::add_velocity(double velocity) {
-  if (part_ < 0) return;
-  ScorePart& part = score_.parts[part_];
-  if (!part.has_velocity) {
-    part.has_velocity = true;
-    part.velocity = velocity;
-  } else if (velocity != part.velocity) {
-    part.velocity_changes = true;
-  }
-}
-
-void Reader::start_note() {
-  in_note_ = true;
-  note_ = ScoreNote{};
-  copy_text(note_.measure, kMeasureNumberRoom, measure_);
-  note_voice_ = 1;
-  note_staff_ = 1;
-}
-
-void Reader::end_note() {
-  in_note_ = false;
-  if (part_ < 0) return;
-  if (score_.note_count == kMostScoreNotes) {
-    refuse("the score has more notes than a bank could hold");
-    return;
-  }
-  note_.line = line_of(note_staff_, note_voice_);
-  note_.onset = note_.chord ? last_onset_ : position_;
-  if (note_.grace) note_.duration = 0;
-  if (!note_.chord && !note_.grace) {
-    last_onset_ = position_;
-    position_ += note_.duration;
-  }
-  if (position_ > kLongestTime) refuse("the score is longer than any song");
-  if (position_ > measure_end_) measure_end_ = position_;
-  score_.notes[score_.note_count++] = note_;
-}
-
-void Reader::on_text(Text kind) {
-  long value = 0;
-  bool integer = parse_integer(text_, value);
-  switch (kind) {
-    case Text::WorkTitle:
-      copy_text(score_.title, kTitleRoom, text_);
-      score_.has_work_title = true;
-      break;
-    case Text::MovementTitle:
-      if (!score_.has_work_title) copy_text(score_.title, kTitleRoom, text_);
-      break;
-    case Text::Field:
-      if (field_ >= 0 && integer) {
-        score_.codes.values[field_] = static_cast<int>(value);
-        score_.has_code[field_] = true;
-      }
-      break;
-    case Text::Divisions:
-      set_divisions(integer ? value : 0);
-      break;
-    case Text::Fifths:
-      if (in_key_ && !score_.has_fifths && integer) {
-        score_.has_fifths = true;
-        score_.fifths = static_cast<int>(value);
-      }
-      break;
-    case Text::Chromatic:
-      if (in_transpose_ && integer) transpose_ += static_cast<int>(value);
-      break;
-    case Text::OctaveChange:
-      if (in_transpose_ && integer) transpose_ += 12 * static_cast<int>(value);
-      break;
-    case Text::Step:
-      if (in_note_ && text_size_ == 1 && text_[0] >= 'A' && text_[0] <= 'G') {
-        note_.step = (text_[0] - 'A' + 5) % 7;  // C is 0
-      }
-      break;
-    case Text::Alter:
-      if (in_note_) note_.alter = std::strtod(text_, nullptr);
-      break;
-    case Text::Octave:
-      if (in_note_ && integer) note_.octave = static_cast<int>(value);
-      break;
-    case Text::Duration:
-      if (in_note_) note_.duration = units(text_);
-      if (in_backup_ || in_forward_) move_ = units(text_);
-      break;
-    case Text::Voice:
-      if (in_note_ && integer) note_voice_ = static_cast<int>(value);
-      break;
-    case Text::Staff:
-      if (in_note_ && integer) note_staff_ = static_cast<int>(value);
-      break;
-    case Text::BeatUnit:
-      for (const NoteValue& unit : kBeatUnits) {
-        if (unit.name == text_) beat_unit_ = unit.quarters;
-      }
-      break;
-    case Text::PerMinute:
-      if (in_metronome_ && score_.metronome_tempo == 0 && beat_unit_ > 0) {
-        double dotted = beat_unit_ * (2 - 1.0 / (1 << beat_dots_));
-        score_.metronome_tempo = std::strtod(text_, nullptr) * dotted;
-      }
-      break;
-    case Text::None:
-      break;
-  }
-}
-
-void Reader::on_start(std::string_view name, const XML_Char** attributes) {
-  for (const NamedText& named : kTexts) {
-    if (named.name == name) {
-      collecting_ = named.text;
-      text_size_ = 0;
-      text_[0] = '\0';
-    }
-  }
-  if (in_dynamics_) {
-    for (const MarkVelocity& mark : kMarks) {
-      if (mark.mark == name) add_velocity(mark.velocity);
-    }
-  }
-  if (is(name, "score-timewise")) {
-    refuse("the score is timewise; the import reads partwise scores");
-  } else if (is(name, "miscellaneous-field")) {
-    const XML_Char* field = attribute(attributes, "name");
-    field_ = -1;
-    for (int i = 0; field != nullptr && i < kStoredCodeCount; ++i) {
-      if (kStoredCodeNames[i] == field) field_ = i;
-    }
-  } else if (is(name, "part")) {
-    if (score_.part_count == kMostScoreParts) {
-      refuse("the score has more parts than the import can tell apart");
-      return;
-    }
-    part_ = score_.part_count++;
-    score_.parts[part_] = ScorePart{};
-    divisions_ = 1;
-    position_ = measure_end_ = last_onset_ = 0;
-    transpose_ = 0;
-  } else if (is(name, "measure")) {
-    const XML_Char* number = attribute(attributes, "number");
-    copy_text(measure_, kMeasureNumberRoom, number != nullptr ? number : "");
-    position_ = measure_end_;
-  } else if (is(name, "note")) {
-    start_note();
-  } else if (in_note_ && is(name, "grace")) {
-    note_.grace = true;
-  } else if (in_note_ && is(name, "chord")) {
-    note_.chord = true;
-  } else if (in_note_ && is(name, "rest")) {
-    note_.rest = true;
-  } else if (in_note_ && is(name, "unpitched")) {
-    note_.unpitched = true;
-  } else if (in_note_ && is(name, "tie")) {
-    const XML_Char* type = attribute(attributes, "type");
-    if (type != nullptr && is(type, "start")) note_.tie_start = true;
-    if (type != nullptr && is(type, "stop")) note_.tie_stop = true;
-  } else if (is(name, "backup") || is(name, "forward")) {
-    (is(name, "backup") ? in_backup_ : in_forward_) = true;
-    move_ = 0;
-  } else if (is(name, "metronome")) {
-    in_metronome_ = true;
-    beat_unit_ = 0;
-    beat_dots_ = 0;
-  } else if (in_metronome_ && is(name, "beat-unit-dot")) {
-    ++beat_dots_;
-  } else if (is(name, "dynamics")) {
-    in_dynamics_ = true;
-  } else if (is(name, "key")) {
-    in_key_ = true;
-  } else if (is(name, "transpose")) {
-    in_transpose_ = true;
-  } else if (is(name, "sound")) {
-    const XML_Char* tempo = attribute(attributes, "tempo");
-    if (tempo != nullptr && score_.sound_tempo == 0) {
-      score_.sound_tempo = std::strtod(tempo, nullptr);
-    }
-    const XML_Char* dynamics = attribute(attributes, "dynamics");
-    if (dynamics != nullptr) {
-      add_velocity(std::strtod(dynamics, nullptr) * kDynamicsToVelocity);
-    }
-  }
-}
-
-void Reader::on_end(std::string_view name) {
-  for (const NamedText& named : kTexts) {
-    if (named.name == name && collecting_ == named.text) {
-      on_text(named.text);
-      collecting_ = Text::None;
-    }
-  }
-  if (is(name, "note")) {
-    end_note();
-  } else if (is(name, "backup")) {
-    in_backup_ = false;
-    position_ -= move_;
-    if (position_ < 0) refuse("a backup goes back before the score's start");
-  } else if (is(name, "forward")) {
-    in_forward_ = false;
-    position_ += move_;
-    if (position_ > measure_end_) measure_end_ = position_;
-  } else if (is(name, "part") && part_ >= 0) {
-    if (measure_end_ > score_.length) score_.length = measure_end_;
-  } else if (is(name, "metronome")) {
-    in_metronome_ = false;
-  } else if (is(name, "dynamics")) {
-    in_dynamics_ = false;
-  } else if (is(name, "key")) {
-    in_key_ = false;
-  } else if (is(name, "transpose") && part_ >= 0) {
-    in_transpose_ = false;
-    score_.parts[part_].transpose = transpose_;
-  } else if (is(name, "miscellaneous-field")) {
-    field_ = -1;
-  }
 }
 
 // The parser's memory, which lives in the one arena.
@@ -488,57 +64,57 @@ void clear_score(Score& score) {
   for (bool& has : score.has_code) has = false;
 }
 
-ScoreProblem Reader::read(ScoreSource read_some, void* context) {
-  clear_score(score_);
-  arena.clear();
-  parser_ = XML_ParserCreate_MM(nullptr, &kArenaMemory, nullptr);
-  XML_SetUserData(parser_, this);
-  XML_SetElementHandler(parser_, start, end);
-  XML_SetCharacterDataHandler(parser_, text);
-  XML_SetEntityDeclHandler(parser_, entity);
-  XML_SetSkippedEntityHandler(parser_, skipped);
-  XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+// Feeds expat the score in chunks until it ends, fails or is refused.
+void feed(XML_Parser expat, ScoreParser& parser, ScoreSource read_some,
+          void* context) {
   for (;;) {
-    void* buffer = XML_GetBuffer(parser_, kChunkSize);
+    void* buffer = XML_GetBuffer(expat, kChunkSize);
     if (buffer == nullptr) {
-      refuse("the score is nested too deeply, or a name in it is too long");
-      break;
+      parser.refuse(kTooDeep);
+      return;
     }
     long size = read_some(context, static_cast<char*>(buffer), kChunkSize);
     if (size < 0) {
-      char message[kMessageRoom];
-      std::snprintf(message, sizeof(message), "%s", std::strerror(errno));
-      refuse(message);
-      break;
+      parser.refuse(std::strerror(errno));
+      return;
     }
-    if (XML_ParseBuffer(parser_, static_cast<int>(size), size == 0) !=
-        XML_STATUS_OK) {
-      break;
+    if (XML_ParseBuffer(expat, static_cast<int>(size), size == 0) !=
+            XML_STATUS_OK ||
+        size == 0) {
+      return;
     }
-    if (size == 0) break;
   }
-  XML_Error error = XML_GetErrorCode(parser_);
-  if (problem_.message[0] == '\0' && error == XML_ERROR_NO_MEMORY) {
-    refuse("the score is nested too deeply, or a name in it is too long");
-  } else if (problem_.message[0] == '\0' && error != XML_ERROR_NONE) {
-    std::snprintf(
-        problem_.message, kMessageRoom,
-        "the score is not well-formed XML (%s at line %lu)",
-        XML_ErrorString(error),
-        static_cast<unsigned long>(XML_GetCurrentLineNumber(parser_)));
-  }
-  XML_ParserFree(parser_);
-  if (problem_.message[0] == '\0' && score_.part_count == 0) {
-    std::snprintf(problem_.message, kMessageRoom, "the score has no part");
-  }
-  return problem_;
 }
 
 }  // namespace
 
 ScoreProblem read_score(ScoreSource read_some, void* context, Score& score) {
-  Reader reader(score);
-  return reader.read(read_some, context);
+  clear_score(score);
+  arena.clear();
+  XML_Parser expat = XML_ParserCreate_MM(nullptr, &kArenaMemory, nullptr);
+  ScoreParser parser(score, expat);
+  XML_SetUserData(expat, &parser);
+  XML_SetElementHandler(expat, on_start, on_end);
+  XML_SetCharacterDataHandler(expat, on_text);
+  XML_SetEntityDeclHandler(expat, on_entity);
+  XML_SetSkippedEntityHandler(expat, on_skipped);
+  XML_SetParamEntityParsing(expat, XML_PARAM_ENTITY_PARSING_NEVER);
+  feed(expat, parser, read_some, context);
+  ScoreProblem& problem = parser.problem();
+  XML_Error error = XML_GetErrorCode(expat);
+  if (problem.message[0] == '\0' && error == XML_ERROR_NO_MEMORY) {
+    parser.refuse(kTooDeep);
+  } else if (problem.message[0] == '\0' && error != XML_ERROR_NONE) {
+    std::snprintf(problem.message, kMessageRoom,
+                  "the score is not well-formed XML (%s at line %lu)",
+                  XML_ErrorString(error),
+                  static_cast<unsigned long>(XML_GetCurrentLineNumber(expat)));
+  }
+  XML_ParserFree(expat);
+  if (problem.message[0] == '\0' && score.part_count == 0) {
+    std::snprintf(problem.message, kMessageRoom, "the score has no part");
+  }
+  return problem;
 }
 
 }  // namespace tonbrel

@@ -1,0 +1,372 @@
+#include "reader/score_parser.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+namespace tonbrel {
+
+namespace {
+
+// No time in the score may pass this many units: far beyond any song.
+constexpr std::int64_t kLongestTime = std::int64_t{1} << 40;
+constexpr std::int64_t kFinestUnits = std::int64_t{1} << 24;
+constexpr double kDynamicsToVelocity = 0.9;  // sound dynamics 100 is 90
+
+struct NamedText {
+  std::string_view name;
+  Text text;
+};
+
+constexpr NamedText kTexts[] = {
+    {"work-title", Text::WorkTitle},
+    {"movement-title", Text::MovementTitle},
+    {"miscellaneous-field", Text::Field},
+    {"divisions", Text::Divisions},
+    {"fifths", Text::Fifths},
+    {"chromatic", Text::Chromatic},
+    {"octave-change", Text::OctaveChange},
+    {"step", Text::Step},
+    {"display-step", Text::None},
+    {"alter", Text::Alter},
+    {"octave", Text::Octave},
+    {"duration", Text::Duration},
+    {"voice", Text::Voice},
+    {"staff", Text::Staff},
+    {"beat-unit", Text::BeatUnit},
+    {"per-minute", Text::PerMinute},
+};
+
+struct MarkVelocity {
+  std::string_view mark;
+  int velocity;
+};
+
+// The velocities that players give the dynamics marks.
+constexpr MarkVelocity kMarks[] = {
+    {"pppp", 10}, {"ppp", 16},  {"pp", 33},  {"p", 49},    {"mp", 64},
+    {"mf", 80},   {"f", 96},    {"ff", 112}, {"fff", 126}, {"ffff", 127},
+    {"sf", 112},  {"sfz", 112}, {"fz", 112}, {"fp", 96},
+};
+
+struct NoteValue {
+  std::string_view name;
+  double quarters;
+};
+
+constexpr NoteValue kBeatUnits[] = {
+    {"breve", 8},    {"whole", 4},   {"half", 2},     {"quarter", 1},
+    {"eighth", 0.5}, {"16th", 0.25}, {"32nd", 0.125}, {"64th", 0.0625},
+};
+
+bool is(std::string_view name, std::string_view wanted) {
+  return name == wanted;
+}
+
+const XML_Char* attribute(const XML_Char** attributes, std::string_view name) {
+  for (int i = 0; attributes[i] != nullptr; i += 2) {
+    if (name == attributes[i]) return attributes[i + 1];
+  }
+  return nullptr;
+}
+
+void copy_text(char* to, std::size_t room, std::string_view text) {
+  std::size_t size = text.size() < room ? text.size() : room - 1;
+  std::memcpy(to, text.data(), size);
+  to[size] = '\0';
+}
+
+// An integer of the score: empty text or any other character refuses it.
+bool parse_integer(const char* text, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && errno == 0;
+}
+
+}  // namespace
+
+void ScoreParser::on_text_bytes(const XML_Char* bytes, int size) {
+  if (collecting_ == Text::None) return;
+  std::size_t room = kTextRoom - 1 - text_size_;
+  std::size_t take = static_cast<std::size_t>(size) < room
+                         ? static_cast<std::size_t>(size)
+                         : room;
+  std::memcpy(text_ + text_size_, bytes, take);
+  text_size_ += take;
+  text_[text_size_] = '\0';
+}
+
+void ScoreParser::refuse(const char* message) {
+  if (problem_.message[0] != '\0') return;
+  copy_text(problem_.message, kMessageRoom, message);
+  copy_text(problem_.measure, kMeasureNumberRoom, measure_);
+  XML_StopParser(parser_, XML_FALSE);
+}
+
+void ScoreParser::set_divisions(std::int64_t divisions) {
+  if (divisions <= 0 || divisions > kFinestUnits) {
+    refuse("the score's divisions are not a count of 1 or more");
+    return;
+  }
+  std::int64_t common = std::lcm(score_.units_per_quarter, divisions);
+  if (common > kFinestUnits) {
+    refuse("the score divides a quarter more finely than the import can");
+    return;
+  }
+  std::int64_t factor = common / score_.units_per_quarter;
+  for (int i = 0; i < score_.note_count; ++i) {
+    score_.notes[i].onset *= factor;
+    score_.notes[i].duration *= factor;
+  }
+  score_.length *= factor;
+  position_ *= factor;
+  measure_end_ *= factor;
+  last_onset_ *= factor;
+  score_.units_per_quarter = common;
+  divisions_ = divisions;
+}
+
+// A duration of the score in its units; refuses what is not one.
+std::int64_t ScoreParser::units(const char* text) {
+  long value = 0;
+  if (!parse_integer(text, value) || value < 0 || value > kFinestUnits) {
+    refuse("a duration is not a count of divisions");
+    return 0;
+  }
+  return value * (score_.units_per_quarter / divisions_);
+}
+
+int ScoreParser::line_of(int staff, int voice) {
+  for (int i = 0; i < score_.line_count; ++i) {
+    const ScoreLine& line = score_.lines[i];
+    if (line.part == part_ && line.staff == staff && line.voice == voice) {
+      return i;
+    }
+  }
+  if (score_.line_count == kMostScoreLines) {
+    refuse("the score has more lines than the import can tell apart");
+    return 0;
+  }
+  score_.lines[score_.line_count] = ScoreLine{part_, staff, voice};
+  return score_.line_count++;
+}
+
+void ScoreParser::add_velocity(double velocity) {
+  if (part_ < 0) return;
+  ScorePart& part = score_.parts[part_];
+  if (!part.has_velocity) {
+    part.has_velocity = true;
+    part.velocity = velocity;
+  } else if (velocity != part.velocity) {
+    part.velocity_changes = true;
+  }
+}
+
+void ScoreParser::start_note() {
+  in_note_ = true;
+  note_ = ScoreNote{};
+  copy_text(note_.measure, kMeasureNumberRoom, measure_);
+  note_voice_ = 1;
+  note_staff_ = 1;
+}
+
+void ScoreParser::end_note() {
+  in_note_ = false;
+  if (part_ < 0) return;
+  if (score_.note_count == kMostScoreNotes) {
+    refuse("the score has more notes than a bank could hold");
+    return;
+  }
+  note_.line = line_of(note_staff_, note_voice_);
+  note_.onset = note_.chord ? last_onset_ : position_;
+  if (note_.grace) note_.duration = 0;
+  if (!note_.chord && !note_.grace) {
+    last_onset_ = position_;
+    position_ += note_.duration;
+  }
+  if (position_ > kLongestTime) refuse("the score is longer than any song");
+  if (position_ > measure_end_) measure_end_ = position_;
+  score_.notes[score_.note_count++] = note_;
+}
+
+void ScoreParser::on_text(Text kind) {
+  long value = 0;
+  bool integer = parse_integer(text_, value);
+  switch (kind) {
+    case Text::WorkTitle:
+      copy_text(score_.title, kTitleRoom, text_);
+      score_.has_work_title = true;
+      break;
+    case Text::MovementTitle:
+      if (!score_.has_work_title) copy_text(score_.title, kTitleRoom, text_);
+      break;
+    case Text::Field:
+      if (field_ >= 0 && integer) {
+        score_.codes.values[field_] = static_cast<int>(value);
+        score_.has_code[field_] = true;
+      }
+      break;
+    case Text::Divisions:
+      set_divisions(integer ? value : 0);
+      break;
+    case Text::Fifths:
+      if (in_key_ && !score_.has_fifths && integer) {
+        score_.has_fifths = true;
+        score_.fifths = static_cast<int>(value);
+      }
+      break;
+    case Text::Chromatic:
+      if (in_transpose_ && integer) transpose_ += static_cast<int>(value);
+      break;
+    case Text::OctaveChange:
+      if (in_transpose_ && integer) transpose_ += 12 * static_cast<int>(value);
+      break;
+    case Text::Step:
+      if (in_note_ && text_size_ == 1 && text_[0] >= 'A' && text_[0] <= 'G') {
+        note_.step = (text_[0] - 'A' + 5) % 7;  // C is 0
+      }
+      break;
+    case Text::Alter:
+      if (in_note_) note_.alter = std::strtod(text_, nullptr);
+      break;
+    case Text::Octave:
+      if (in_note_ && integer) note_.octave = static_cast<int>(value);
+      break;
+    case Text::Duration:
+      if (in_note_) note_.duration = units(text_);
+      if (in_backup_ || in_forward_) move_ = units(text_);
+      break;
+    case Text::Voice:
+      if (in_note_ && integer) note_voice_ = static_cast<int>(value);
+      break;
+    case Text::Staff:
+      if (in_note_ && integer) note_staff_ = static_cast<int>(value);
+      break;
+    case Text::BeatUnit:
+      for (const NoteValue& unit : kBeatUnits) {
+        if (unit.name == text_) beat_unit_ = unit.quarters;
+      }
+      break;
+    case Text::PerMinute:
+      if (in_metronome_ && score_.metronome_tempo == 0 && beat_unit_ > 0) {
+        double dotted = beat_unit_ * (2 - 1.0 / (1 << beat_dots_));
+        score_.metronome_tempo = std::strtod(text_, nullptr) * dotted;
+      }
+      break;
+    case Text::None:
+      break;
+  }
+}
+
+void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
+  for (const NamedText& named : kTexts) {
+    if (named.name == name) {
+      collecting_ = named.text;
+      text_size_ = 0;
+      text_[0] = '\0';
+    }
+  }
+  if (in_dynamics_) {
+    for (const MarkVelocity& mark : kMarks) {
+      if (mark.mark == name) add_velocity(mark.velocity);
+    }
+  }
+  if (is(name, "score-timewise")) {
+    refuse("the score is timewise; the import reads partwise scores");
+  } else if (is(name, "miscellaneous-field")) {
+    const XML_Char* field = attribute(attributes, "name");
+    field_ = -1;
+    for (int i = 0; field != nullptr && i < kStoredCodeCount; ++i) {
+      if (kStoredCodeNames[i] == field) field_ = i;
+    }
+  } else if (is(name, "part")) {
+    if (score_.part_count == kMostScoreParts) {
+      refuse("the score has more parts than the import can tell apart");
+      return;
+    }
+    part_ = score_.part_count++;
+    score_.parts[part_] = ScorePart{};
+    divisions_ = 1;
+    position_ = measure_end_ = last_onset_ = 0;
+    transpose_ = 0;
+  } else if (is(name, "measure")) {
+    const XML_Char* number = attribute(attributes, "number");
+    copy_text(measure_, kMeasureNumberRoom, number != nullptr ? number : "");
+    position_ = measure_end_;
+  } else if (is(name, "note")) {
+    start_note();
+  } else if (in_note_ && is(name, "grace")) {
+    note_.grace = true;
+  } else if (in_note_ && is(name, "chord")) {
+    note_.chord = true;
+  } else if (in_note_ && is(name, "rest")) {
+    note_.rest = true;
+  } else if (in_note_ && is(name, "unpitched")) {
+    note_.unpitched = true;
+  } else if (in_note_ && is(name, "tie")) {
+    const XML_Char* type = attribute(attributes, "type");
+    if (type != nullptr && is(type, "start")) note_.tie_start = true;
+    if (type != nullptr && is(type, "stop")) note_.tie_stop = true;
+  } else if (is(name, "backup") || is(name, "forward")) {
+    (is(name, "backup") ? in_backup_ : in_forward_) = true;
+    move_ = 0;
+  } else if (is(name, "metronome")) {
+    in_metronome_ = true;
+    beat_unit_ = 0;
+    beat_dots_ = 0;
+  } else if (in_metronome_ && is(name, "beat-unit-dot")) {
+    ++beat_dots_;
+  } else if (is(name, "dynamics")) {
+    in_dynamics_ = true;
+  } else if (is(name, "key")) {
+    in_key_ = true;
+  } else if (is(name, "transpose")) {
+    in_transpose_ = true;
+  } else if (is(name, "sound")) {
+    const XML_Char* tempo = attribute(attributes, "tempo");
+    if (tempo != nullptr && score_.sound_tempo == 0) {
+      score_.sound_tempo = std::strtod(tempo, nullptr);
+    }
+    const XML_Char* dynamics = attribute(attributes, "dynamics");
+    if (dynamics != nullptr) {
+      add_velocity(std::strtod(dynamics, nullptr) * kDynamicsToVelocity);
+    }
+  }
+}
+
+void ScoreParser::on_end(std::string_view name) {
+  for (const NamedText& named : kTexts) {
+    if (named.name == name && collecting_ == named.text) {
+      on_text(named.text);
+      collecting_ = Text::None;
+    }
+  }
+  if (is(name, "note")) {
+    end_note();
+  } else if (is(name, "backup")) {
+    in_backup_ = false;
+    position_ -= move_;
+    if (position_ < 0) refuse("a backup goes back before the score's start");
+  } else if (is(name, "forward")) {
+    in_forward_ = false;
+    position_ += move_;
+    if (position_ > measure_end_) measure_end_ = position_;
+  } else if (is(name, "part") && part_ >= 0) {
+    if (measure_end_ > score_.length) score_.length = measure_end_;
+  } else if (is(name, "metronome")) {
+    in_metronome_ = false;
+  } else if (is(name, "dynamics")) {
+    in_dynamics_ = false;
+  } else if (is(name, "key")) {
+    in_key_ = false;
+  } else if (is(name, "transpose") && part_ >= 0) {
+    in_transpose_ = false;
+    score_.parts[part_].transpose = transpose_;
+  } else if (is(name, "miscellaneous-field")) {
+    field_ = -1;
+  }
+}
+
+}  // namespace tonbrel
