@@ -488,7 +488,7 @@ def midi_without_name(bank, song):
 
 
 if __name__ == "__main__":
-    if not os.path.isdir(SAMPLES):
+    if KIND in ("samples", "musescore") and not os.path.isdir(SAMPLES):
         skip(f"no samples in {SAMPLES}")
     try:
         import mido  # noqa: F401
