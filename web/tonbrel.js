@@ -27,6 +27,7 @@
 
   let core = null;
   let bankName = 'bank';
+  let openings = 0;
   let chosenSong = -1;
 
   // The core ------------------------------------------------------------
@@ -69,11 +70,17 @@
 
   // Opening a bank ------------------------------------------------------
 
+  // Only the file chosen last opens, however long each takes to read; the
+  // list is busy until then.
   async function openBank(file) {
+    const opening = ++openings;
+    const list = byId('song-list');
+    list.setAttribute('aria-busy', 'true');
     const size = core.tonbrel_bank_size();
     const bytes = new Uint8Array(await file.slice(0, size).arrayBuffer());
-    new Uint8Array(core.memory.buffer, core.tonbrel_bank_room(), size)
-        .set(bytes);
+    if (opening !== openings) return;
+    list.removeAttribute('aria-busy');
+    new Uint8Array(core.memory.buffer, core.tonbrel_bank_room(), size).set(bytes);
     const refusal = core.tonbrel_open_bank(bytes.length);
     if (refusal) {
       byId('message').textContent = file.name + ': ' + utf8.decode(output(refusal));
@@ -81,6 +88,8 @@
     }
     byId('message').textContent = '';
     bankName = file.name.replace(/\.[^.]*$/, '') || 'bank';
+    byId('songs-title').textContent = 'Songs of ' + file.name;
+    list.setAttribute('aria-label', 'Songs of ' + file.name);
     stop();
     showSongList();
     chooseSong(-1);

@@ -86,6 +86,8 @@ for (const browserType of support.installedBrowsers()) {
       for (const bank of ['demo', 'largest', 'spelling', 'extreme-counts']) {
         await support.openBank(page, support.bankPath(bank));
         assert.deepEqual(await shownList(page), nativeList(support.bankPath(bank)), bank);
+        assert.equal(await page.$eval('#songs-title', (title) => title.textContent),
+                     'Songs of ' + bank + '.bank');
       }
       await page.close();
     });
@@ -105,7 +107,7 @@ for (const browserType of support.installedBrowsers()) {
       const demo = fs.readFileSync(support.bankPath('demo'));
       const longer = Buffer.concat([demo, Buffer.alloc(5000, 0x41)]);
       await dropFile(page, 'demo.bank', longer);
-      await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 20);
+      await support.waitForBank(page, 'demo.bank');
       await support.chooseSong(page, 2);
       const refusals = [
         ['short.bank', demo.subarray(0, demo.length - 1)],
@@ -149,8 +151,9 @@ for (const browserType of support.installedBrowsers()) {
 
     test('runs no script and opens no dialog for a hostile name', async () => {
       const {page, watch} = await support.openPage(browser);
-      await dropFile(page, 'hostile.bank', hostileBank());
-      await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 20);
+      const fileName = '<img src=x onerror="window.hostile=9;alert(9)">.bank';
+      await dropFile(page, fileName, hostileBank());
+      await support.waitForBank(page, fileName);
       const names = (await shownList(page)).slice(3, 8).map((song) => song.name);
       assert.deepEqual(names.slice(0, 3), [
         '<img src=x onerror="window.hostile=1;alert(1)">',

@@ -79,7 +79,16 @@ async function openPage(browser, {beforeLoad} = {}) {
 async function openBank(page, file) {
   const input = await page.$('#bank-file');
   await input.uploadFile(file);
-  await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 20);
+  await waitForBank(page, path.basename(file));
+}
+
+// Waits until the bank of this file name is open and its list is shown.
+function waitForBank(page, name) {
+  return page.waitForFunction((name) => {
+    const list = document.querySelector('[role="listbox"]');
+    return list.getAttribute('aria-label') === 'Songs of ' + name &&
+           !list.hasAttribute('aria-busy') && list.children.length === 20;
+  }, {}, name);
 }
 
 async function chooseSong(page, song) {
@@ -128,5 +137,5 @@ function scratchFile(name, bytes) {
 
 module.exports = {
   bankNames, bankPath, chooseSong, installedBrowsers, launch, midiNotes,
-  native, openBank, openPage, scratch, scratchFile, waitForSheet,
+  native, openBank, openPage, scratch, scratchFile, waitForBank, waitForSheet,
 };
