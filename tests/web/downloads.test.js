@@ -32,6 +32,7 @@ function keepDownloads() {
 }
 
 async function downloaded(page, name) {
+  await page.waitForFunction((name) => name in window.downloads, {}, name);
   const base64 = await page.evaluate(async (name) => {
     const bytes = new Uint8Array(await window.downloads[name].arrayBuffer());
     let text = '';
