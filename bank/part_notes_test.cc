@@ -8,23 +8,19 @@
 #include <vector>
 
 #include "tests/support/bank_builder.h"
+#include "tests/support/test_support.h"
 
 namespace tonbrel {
 namespace {
 
-// "60 0+3": key 60 from step 0 for 3 steps; then "end" and the part's end.
+// The notes of song 3 as note_texts gives them, then "end" and the part's end.
 std::vector<std::string> notes_of(const BankBuilder& builder, int part = 0) {
   auto bank = std::make_unique<SongBank>();
   std::memcpy(bank->image, builder.image().data(), sizeof(bank->image));
   SongRecord song(*bank, 3);
   auto notes = std::make_unique<PartNotes>();
   find_part_notes(song, part, build_key_signature(song), *notes);
-  std::vector<std::string> texts;
-  for (int i = 0; i < notes->count; ++i) {
-    const PlayedNote& n = notes->notes[i];
-    texts.push_back(std::to_string(n.key) + " " + std::to_string(n.onset) +
-                    "+" + std::to_string(n.length));
-  }
+  std::vector<std::string> texts = note_texts(*notes);
   texts.push_back("end " + std::to_string(notes->end));
   return texts;
 }

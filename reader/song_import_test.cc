@@ -11,6 +11,7 @@
 #include "bank/part_notes.h"
 #include "bank/record_writer.h"
 #include "reader/xml_arena.h"
+#include "tests/support/test_support.h"
 
 namespace tonbrel {
 namespace {
@@ -85,13 +86,7 @@ std::vector<std::string> notes_of(const SongBank& bank, int part = 0) {
   SongRecord song(bank, 0);
   auto notes = std::make_unique<PartNotes>();
   find_part_notes(song, part, build_key_signature(song), *notes);
-  std::vector<std::string> texts;
-  for (int i = 0; i < notes->count; ++i) {
-    const PlayedNote& n = notes->notes[i];
-    texts.push_back(std::to_string(n.key) + " " + std::to_string(n.onset) +
-                    "+" + std::to_string(n.length));
-  }
-  return texts;
+  return note_texts(*notes);
 }
 
 TEST(ImportSongTest, TakesTheStepThatDividesEveryOnsetAndDuration) {

@@ -97,6 +97,16 @@ std::size_t count_of(const std::string& text, const std::string& what) {
   return count;
 }
 
+std::vector<std::string> note_texts(const PartNotes& notes) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < notes.count; ++i) {
+    const PlayedNote& n = notes.notes[i];
+    texts.push_back(std::to_string(n.key) + " " + std::to_string(n.onset) +
+                    "+" + std::to_string(n.length));
+  }
+  return texts;
+}
+
 std::vector<std::string> entries_of(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/part_notes.h"
 #include "util/output_writer.h"
 
 namespace tonbrel {
@@ -62,6 +63,10 @@ int failing_close(int file);
 
 // How many files this process has open.
 int open_file_count();
+
+// Each note as "key onset+length", for example "60 0+3": key 60 from step 0
+// for 3 steps.
+std::vector<std::string> note_texts(const PartNotes& notes);
 
 // How many times `what` stands in `text`, without overlaps.
 std::size_t count_of(const std::string& text, const std::string& what);
