@@ -136,13 +136,6 @@ TONBREL_EXPORT(tonbrel_write_song_name) int tonbrel_write_song_name(int song) {
   return end_text(out);
 }
 
-// The list exactly as `tonbrel -l` writes it.
-TONBREL_EXPORT(tonbrel_write_list) int tonbrel_write_list() {
-  OutputWriter& out = begin_text(crlf_writer);
-  write_song_list(open_bank, out);
-  return end_text(out);
-}
-
 TONBREL_EXPORT(tonbrel_write_utf8_list) int tonbrel_write_utf8_list() {
   OutputWriter& out = begin_text(lf_writer);
   write_utf8_song_list(open_bank, out);
