@@ -24,6 +24,8 @@ namespace tonbrel {
 namespace {
 
 constexpr char kLockSuffix[] = ".lock";
+// The new file's name template: mkostemp and _mktemp_s put letters of their
+// own choosing in place of the six X.
 constexpr char kNewFileSuffix[] = ".XXXXXX";
 // Both suffixes fit behind a resolved path.
 constexpr std::size_t kLongestSuffix = sizeof(kNewFileSuffix) - 1;
