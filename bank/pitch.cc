@@ -4,7 +4,6 @@ namespace tonbrel {
 
 namespace {
 
-constexpr int kSemitonesPerOctave = 12;
 // The semitone of do, re, mi, fa, so, la and si above do.
 constexpr int kSemitones[kNoteNumberSlots] = {0, 0, 2, 4, 5, 7, 9, 11};
 

@@ -14,6 +14,8 @@
 
 namespace tonbrel {
 
+inline constexpr int kSemitonesPerOctave = 12;
+
 enum class Accidental { None, Sharp, Flat };
 inline constexpr int kAccidentalCount = 3;
 

@@ -1,9 +1,12 @@
 #include "reader/score_parser.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+
+#include "bank/pitch.h"
 
 namespace tonbrel {
 
@@ -12,6 +15,9 @@ namespace {
 // No time in the score may pass this many units: far beyond any song.
 constexpr std::int64_t kLongestTime = std::int64_t{1} << 40;
 constexpr std::int64_t kFinestUnits = std::int64_t{1} << 24;
+// No count in a score is larger: a larger one is read as no count at all.
+constexpr long kLargestCount = long{1} << 24;
+constexpr long kHighestScoreOctave = 9;
 constexpr double kDynamicsToVelocity = 0.9;  // sound dynamics 100 is 90
 
 struct NamedText {
@@ -77,12 +83,20 @@ void copy_text(char* to, std::size_t room, std::string_view text) {
   to[size] = '\0';
 }
 
-// An integer of the score: empty text or any other character refuses it.
+// An integer of the score: empty text, any other character or a count
+// beyond kLargestCount refuses it.
 bool parse_integer(const char* text, long& value) {
   char* end = nullptr;
   errno = 0;
   value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && errno == 0;
+  return end != text && *end == '\0' && errno == 0 && value >= -kLargestCount &&
+         value <= kLargestCount;
+}
+
+bool parse_number(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(value);
 }
 
 }  // namespace
@@ -164,6 +178,14 @@ void ScoreParser::add_velocity(double velocity) {
   }
 }
 
+void ScoreParser::read_transpose(Text kind, bool integer, long value) {
+  if (!integer) {
+    refuse("a transposition is not a count of semitones and octaves");
+    return;
+  }
+  (kind == Text::Chromatic ? chromatic_ : octave_change_) = value;
+}
+
 void ScoreParser::start_note() {
   in_note_ = true;
   note_ = ScoreNote{};
@@ -212,16 +234,15 @@ void ScoreParser::on_text(Text kind) {
       set_divisions(integer ? value : 0);
       break;
     case Text::Fifths:
-      if (in_key_ && !score_.has_fifths && integer) {
-        score_.has_fifths = true;
-        score_.fifths = static_cast<int>(value);
+      if (in_key_ && !score_.has_fifths) {
+        if (!integer) refuse("a key's fifths are not a count of fifths");
+        score_.has_fifths = integer;
+        score_.fifths = integer ? static_cast<int>(value) : 0;
       }
       break;
     case Text::Chromatic:
-      if (in_transpose_ && integer) transpose_ += static_cast<int>(value);
-      break;
     case Text::OctaveChange:
-      if (in_transpose_ && integer) transpose_ += 12 * static_cast<int>(value);
+      if (in_transpose_) read_transpose(kind, integer, value);
       break;
     case Text::Step:
       if (in_note_ && text_size_ == 1 && text_[0] >= 'A' && text_[0] <= 'G') {
@@ -229,10 +250,17 @@ void ScoreParser::on_text(Text kind) {
       }
       break;
     case Text::Alter:
-      if (in_note_) note_.alter = std::strtod(text_, nullptr);
+      if (in_note_ && !parse_number(text_, note_.alter)) {
+        refuse("a note's alter is not a number of semitones");
+      }
       break;
     case Text::Octave:
-      if (in_note_ && integer) note_.octave = static_cast<int>(value);
+      if (!in_note_) break;
+      if (!integer || value < 0 || value > kHighestScoreOctave) {
+        refuse("a note's octave is not a number from 0 to 9");
+      } else {
+        note_.octave = static_cast<int>(value);
+      }
       break;
     case Text::Duration:
       if (in_note_) note_.duration = units(text_);
@@ -290,7 +318,6 @@ void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
     score_.parts[part_] = ScorePart{};
     divisions_ = 1;
     position_ = measure_end_ = last_onset_ = 0;
-    transpose_ = 0;
   } else if (is(name, "measure")) {
     const XML_Char* number = attribute(attributes, "number");
     copy_text(measure_, kMeasureNumberRoom, number != nullptr ? number : "");
@@ -324,6 +351,7 @@ void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
     in_key_ = true;
   } else if (is(name, "transpose")) {
     in_transpose_ = true;
+    chromatic_ = octave_change_ = 0;
   } else if (is(name, "sound")) {
     const XML_Char* tempo = attribute(attributes, "tempo");
     if (tempo != nullptr && score_.sound_tempo == 0) {
@@ -363,7 +391,8 @@ void ScoreParser::on_end(std::string_view name) {
     in_key_ = false;
   } else if (is(name, "transpose") && part_ >= 0) {
     in_transpose_ = false;
-    score_.parts[part_].transpose = transpose_;
+    score_.parts[part_].transpose =
+        static_cast<int>(chromatic_ + kSemitonesPerOctave * octave_change_);
   } else if (is(name, "miscellaneous-field")) {
     field_ = -1;
   }

@@ -56,6 +56,7 @@ class ScoreParser {
   void on_text(Text kind);
   void set_divisions(std::int64_t divisions);
   std::int64_t units(const char* text);
+  void read_transpose(Text kind, bool integer, long value);
   void start_note();
   void end_note();
   void add_velocity(double velocity);
@@ -82,7 +83,7 @@ class ScoreParser {
   std::int64_t move_ = 0;  // a backup's or forward's duration
   double beat_unit_ = 0;
   int beat_dots_ = 0;
-  int transpose_ = 0;
+  long chromatic_ = 0, octave_change_ = 0;  // of the transpose being read
 };
 
 }  // namespace tonbrel

@@ -9,6 +9,7 @@
 
 #include "bank/cp932.h"
 #include "bank/key_signature.h"
+#include "bank/pitch.h"
 #include "bank/record_writer.h"
 #include "bank/step_words.h"
 #include "bank/tempo.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr double kTempoTolerance = 1.06;
 constexpr double kDefaultQuarterTempo = 120;
 constexpr int kMiddleVolumeCode = 2;
-constexpr int kSemitonesPerOctave = 12;
 constexpr int kSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 // The white keys' note numbers by semitone above do; 0 for a black key.
 constexpr int kWhiteNotes[kSemitonesPerOctave] = {kDo, 0,   kRe, 0,   kMi, kFa,
@@ -180,6 +180,10 @@ bool Importer::keep_note(KeptPart& part, const ScoreNote& note) {
   }
   if (note.alter != std::round(note.alter)) {
     return refuse(report_, note.measure, "a microtone is not a bank's note");
+  }
+  if (std::abs(note.alter) > kSemitonesPerOctave) {
+    return refuse(report_, note.measure,
+                  "a note is altered by more than an octave");
   }
   int alter = static_cast<int>(note.alter);
   int transpose = score_.parts[score_.lines[note.line].part].transpose;

@@ -184,6 +184,62 @@ TEST(ImportSongTest, StoresSoundingPitchesAndRespellsDoubleAccidentals) {
             "7:a microtone is not a bank's note");
 }
 
+// A note whose pitch holds `octave` as its octave's text.
+std::string note_in_octave(const std::string& octave) {
+  return "<note><pitch><step>C</step><octave>" + octave +
+         "</octave></pitch><duration>2</duration></note>";
+}
+
+TEST(ImportSongTest, RefusesPitchNumbersThatNoNoteCanHave) {
+  struct Case {
+    std::string music;
+    std::string attributes;
+    std::string problem;
+  };
+  const std::string divisions = "<divisions>1</divisions>";
+  const Case cases[] = {
+      {note("C1e884", 2), divisions,
+       "7:a note is altered by more than an octave"},
+      {note("C-134", 2), divisions,
+       "7:a note is altered by more than an octave"},
+      {note("Cinf4", 2), divisions,
+       "7:a note's alter is not a number of semitones"},
+      {note("Cnan4", 2), divisions,
+       "7:a note's alter is not a number of semitones"},
+      {note("Csharp4", 2), divisions,
+       "7:a note's alter is not a number of semitones"},
+      {note_in_octave("4294967300"), divisions,
+       "7:a note's octave is not a number from 0 to 9"},
+      {note_in_octave("10"), divisions,
+       "7:a note's octave is not a number from 0 to 9"},
+      {note_in_octave("four"), divisions,
+       "7:a note's octave is not a number from 0 to 9"},
+      {note("C4", 2),
+       divisions + "<transpose><chromatic>0.5</chromatic></transpose>",
+       "7:a transposition is not a count of semitones and octaves"},
+      {note("C4", 2),
+       divisions + "<transpose><chromatic>0</chromatic><octave-change>"
+                   "4294967296</octave-change></transpose>",
+       "7:a transposition is not a count of semitones and octaves"},
+      {note("C4", 2), divisions + "<key><fifths>4294967297</fifths></key>",
+       "7:a key's fifths are not a count of fifths"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(import_text(score_of(c.music, c.attributes)).problem, c.problem)
+        << c.music << c.attributes;
+  }
+}
+
+TEST(ImportSongTest, TakesARestatedTranspositionOnce) {
+  const std::string b_flat = "<transpose><chromatic>-2</chromatic></transpose>";
+  std::string restated =
+      note("D4", 2) + "<attributes>" + b_flat + "</attributes>" + note("E4", 2);
+  Imported imported =
+      import_text(score_of(restated, "<divisions>1</divisions>" + b_flat));
+  EXPECT_EQ(notes_of(*imported.bank),
+            (std::vector<std::string>{"60 0+2", "62 2+2"}));
+}
+
 TEST(ImportSongTest, TakesTheKeyWhereItsRuleSpellsEveryNote) {
   std::string in_g = note("F14", 2) + note("G4", 2);
   Imported g = import_text(
