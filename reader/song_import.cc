@@ -80,10 +80,12 @@ void warn(ImportReport& report, const char* format, ...) {
   std::memcpy(report.warnings[report.warning_count++], warning, kMessageRoom);
 }
 
-// The natural or sharp spelling of a key, or the flat one.
+// The natural or sharp spelling of a key, or the flat one; a key below 0
+// is in an octave below -1.
 SpelledPitch spell_key(int key, bool flats) {
-  int octave = key / kSemitonesPerOctave - 1;
-  int semitone = key % kSemitonesPerOctave;
+  int semitone =
+      (key % kSemitonesPerOctave + kSemitonesPerOctave) % kSemitonesPerOctave;
+  int octave = (key - semitone) / kSemitonesPerOctave - 1;
   if (kWhiteNotes[semitone] != 0) {
     return SpelledPitch{kWhiteNotes[semitone], octave, Accidental::None};
   }

@@ -221,6 +221,10 @@ TEST(ImportSongTest, RefusesPitchNumbersThatNoNoteCanHave) {
        divisions + "<transpose><chromatic>0</chromatic><octave-change>"
                    "4294967296</octave-change></transpose>",
        "7:a transposition is not a count of semitones and octaves"},
+      {note("C4", 2),
+       divisions + "<transpose><chromatic>-1</chromatic><octave-change>-100"
+                   "</octave-change></transpose>",
+       "7:a note is in octave -97; a bank's notes are in octaves 1 to 8"},
       {note("C4", 2), divisions + "<key><fifths>4294967297</fifths></key>",
        "7:a key's fifths are not a count of fifths"},
   };
