@@ -23,9 +23,19 @@ inline constexpr std::string_view kStoredCodeNames[kStoredCodeCount] = {
     "tonbrel-step-count",
 };
 
+// The values that each code's field can hold, in the same order: signed
+// bytes, the key bytes, then the step count's signed 16 bits.
+struct StoredCodeRange {
+  int lowest;
+  int highest;
+};
+inline constexpr StoredCodeRange kStoredCodeRanges[kStoredCodeCount] = {
+    {-128, 127}, {-128, 127}, {-128, 127}, {0, 255},        {0, 255},
+    {-128, 127}, {-128, 127}, {-128, 127}, {-32768, 32767},
+};
+
 struct StoredCodes {
-  // In the order of kStoredCodeNames: signed bytes -128 to 127, key bytes
-  // 0 to 255, the step count -32768 to 32767.
+  // In the order of kStoredCodeNames, each within its range.
   int values[kStoredCodeCount];
 };
 

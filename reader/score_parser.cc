@@ -1,23 +1,29 @@
 #include "reader/score_parser.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
 #include "bank/pitch.h"
+#include "reader/score_number.h"
 
 namespace tonbrel {
 
 namespace {
 
-// No time in the score may pass this many units: far beyond any song.
-constexpr std::int64_t kLongestTime = std::int64_t{1} << 40;
+// No time in the score may pass this many quarters, and no quarter is
+// divided more finely: every time in the score's units stays below 2^48,
+// so that the sum of two times never overflows.
+constexpr std::int64_t kLongestQuarters = std::int64_t{1} << 24;
 constexpr std::int64_t kFinestUnits = std::int64_t{1} << 24;
 // No count in a score is larger: a larger one is read as no count at all.
-constexpr long kLargestCount = long{1} << 24;
-constexpr long kHighestScoreOctave = 9;
+constexpr std::int64_t kLargestCount = std::int64_t{1} << 24;
+constexpr std::int64_t kHighestScoreOctave = 9;
+// A tempo or dynamics value beyond this is no number a song can play.
+constexpr double kLargestLevel = 1e6;
+// More dots than this make no difference to a double's beat.
+constexpr int kMostBeatDots = 60;
 constexpr double kDynamicsToVelocity = 0.9;  // sound dynamics 100 is 90
 
 struct NamedText {
@@ -83,20 +89,8 @@ void copy_text(char* to, std::size_t room, std::string_view text) {
   to[size] = '\0';
 }
 
-// An integer of the score: empty text, any other character or a count
-// beyond kLargestCount refuses it.
-bool parse_integer(const char* text, long& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtol(text, &end, 10);
-  return end != text && *end == '\0' && errno == 0 && value >= -kLargestCount &&
-         value <= kLargestCount;
-}
-
-bool parse_number(const char* text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text, &end);
-  return end != text && *end == '\0' && std::isfinite(value);
+std::optional<std::int64_t> read_any_count(std::string_view text) {
+  return read_count(text, -kLargestCount, kLargestCount);
 }
 
 }  // namespace
@@ -104,6 +98,7 @@ bool parse_number(const char* text, double& value) {
 void ScoreParser::on_text_bytes(const XML_Char* bytes, int size) {
   if (collecting_ == Text::None) return;
   std::size_t room = kTextRoom - 1 - text_size_;
+  text_cut_ = text_cut_ || static_cast<std::size_t>(size) > room;
   std::size_t take = static_cast<std::size_t>(size) < room
                          ? static_cast<std::size_t>(size)
                          : room;
@@ -119,12 +114,12 @@ void ScoreParser::refuse(const char* message) {
   XML_StopParser(parser_, XML_FALSE);
 }
 
-void ScoreParser::set_divisions(std::int64_t divisions) {
-  if (divisions <= 0 || divisions > kFinestUnits) {
+void ScoreParser::set_divisions(std::optional<std::int64_t> divisions) {
+  if (!divisions || *divisions <= 0 || *divisions > kFinestUnits) {
     refuse("the score's divisions are not a count of 1 or more");
     return;
   }
-  std::int64_t common = std::lcm(score_.units_per_quarter, divisions);
+  std::int64_t common = std::lcm(score_.units_per_quarter, *divisions);
   if (common > kFinestUnits) {
     refuse("the score divides a quarter more finely than the import can");
     return;
@@ -139,17 +134,32 @@ void ScoreParser::set_divisions(std::int64_t divisions) {
   measure_end_ *= factor;
   last_onset_ *= factor;
   score_.units_per_quarter = common;
-  divisions_ = divisions;
+  divisions_ = *divisions;
+}
+
+std::string_view ScoreParser::number_text() const {
+  return text_cut_ ? std::string_view() : std::string_view(text_, text_size_);
 }
 
 // A duration of the score in its units; refuses what is not one.
-std::int64_t ScoreParser::units(const char* text) {
-  long value = 0;
-  if (!parse_integer(text, value) || value < 0 || value > kFinestUnits) {
-    refuse("a duration is not a count of divisions");
+std::int64_t ScoreParser::units() {
+  std::optional<std::int64_t> value =
+      read_whole_decimal(number_text(), 0, kLongestQuarters * divisions_);
+  if (!value) {
+    refuse("a duration is not a whole number of divisions within any song");
     return 0;
   }
-  return value * (score_.units_per_quarter / divisions_);
+  return *value * (score_.units_per_quarter / divisions_);
+}
+
+// Moves `time` on by `units`, which the score's bound keeps from
+// overflowing; refuses a time past the bound.
+void ScoreParser::advance(std::int64_t& time, std::int64_t units) {
+  if (time + units > kLongestQuarters * score_.units_per_quarter) {
+    refuse("the score is longer than any song");
+    return;
+  }
+  time += units;
 }
 
 int ScoreParser::line_of(int staff, int voice) {
@@ -178,12 +188,16 @@ void ScoreParser::add_velocity(double velocity) {
   }
 }
 
-void ScoreParser::read_transpose(Text kind, bool integer, long value) {
-  if (!integer) {
+void ScoreParser::read_transpose(Text kind) {
+  std::optional<std::int64_t> value =
+      kind == Text::Chromatic
+          ? read_whole_decimal(number_text(), -kLargestCount, kLargestCount)
+          : read_any_count(number_text());
+  if (!value) {
     refuse("a transposition is not a count of semitones and octaves");
     return;
   }
-  (kind == Text::Chromatic ? chromatic_ : octave_change_) = value;
+  (kind == Text::Chromatic ? chromatic_ : octave_change_) = *value;
 }
 
 void ScoreParser::start_note() {
@@ -206,16 +220,21 @@ void ScoreParser::end_note() {
   if (note_.grace) note_.duration = 0;
   if (!note_.chord && !note_.grace) {
     last_onset_ = position_;
-    position_ += note_.duration;
+    advance(position_, note_.duration);
   }
-  if (position_ > kLongestTime) refuse("the score is longer than any song");
   if (position_ > measure_end_) measure_end_ = position_;
   score_.notes[score_.note_count++] = note_;
 }
 
+// A count of the note, such as its voice or staff; refuses what is none.
+int ScoreParser::note_count(const char* problem) {
+  std::optional<std::int64_t> value = read_any_count(number_text());
+  if (!value) refuse(problem);
+  return value ? static_cast<int>(*value) : 1;
+}
+
 void ScoreParser::on_text(Text kind) {
-  long value = 0;
-  bool integer = parse_integer(text_, value);
+  std::string_view text = number_text();
   switch (kind) {
     case Text::WorkTitle:
       copy_text(score_.title, kTitleRoom, text_);
@@ -225,24 +244,17 @@ void ScoreParser::on_text(Text kind) {
       if (!score_.has_work_title) copy_text(score_.title, kTitleRoom, text_);
       break;
     case Text::Field:
-      if (field_ >= 0 && integer) {
-        score_.codes.values[field_] = static_cast<int>(value);
-        score_.has_code[field_] = true;
-      }
+      if (field_ >= 0) read_code();
       break;
     case Text::Divisions:
-      set_divisions(integer ? value : 0);
+      set_divisions(read_whole_decimal(text, 0, kFinestUnits));
       break;
     case Text::Fifths:
-      if (in_key_ && !score_.has_fifths) {
-        if (!integer) refuse("a key's fifths are not a count of fifths");
-        score_.has_fifths = integer;
-        score_.fifths = integer ? static_cast<int>(value) : 0;
-      }
+      if (in_key_ && !score_.has_fifths) read_fifths();
       break;
     case Text::Chromatic:
     case Text::OctaveChange:
-      if (in_transpose_) read_transpose(kind, integer, value);
+      if (in_transpose_) read_transpose(kind);
       break;
     case Text::Step:
       if (in_note_ && text_size_ == 1 && text_[0] >= 'A' && text_[0] <= 'G') {
@@ -250,27 +262,20 @@ void ScoreParser::on_text(Text kind) {
       }
       break;
     case Text::Alter:
-      if (in_note_ && !parse_number(text_, note_.alter)) {
-        refuse("a note's alter is not a number of semitones");
-      }
+      if (in_note_) read_alter();
       break;
     case Text::Octave:
-      if (!in_note_) break;
-      if (!integer || value < 0 || value > kHighestScoreOctave) {
-        refuse("a note's octave is not a number from 0 to 9");
-      } else {
-        note_.octave = static_cast<int>(value);
-      }
+      if (in_note_) read_octave();
       break;
     case Text::Duration:
-      if (in_note_) note_.duration = units(text_);
-      if (in_backup_ || in_forward_) move_ = units(text_);
+      if (in_note_) note_.duration = units();
+      if (in_backup_ || in_forward_) move_ = units();
       break;
     case Text::Voice:
-      if (in_note_ && integer) note_voice_ = static_cast<int>(value);
+      if (in_note_) note_voice_ = note_count("a note's voice is not a count");
       break;
     case Text::Staff:
-      if (in_note_ && integer) note_staff_ = static_cast<int>(value);
+      if (in_note_) note_staff_ = note_count("a note's staff is not a count");
       break;
     case Text::BeatUnit:
       for (const NoteValue& unit : kBeatUnits) {
@@ -278,13 +283,81 @@ void ScoreParser::on_text(Text kind) {
       }
       break;
     case Text::PerMinute:
-      if (in_metronome_ && score_.metronome_tempo == 0 && beat_unit_ > 0) {
-        double dotted = beat_unit_ * (2 - 1.0 / (1 << beat_dots_));
-        score_.metronome_tempo = std::strtod(text_, nullptr) * dotted;
-      }
+      if (in_metronome_) read_per_minute();
       break;
     case Text::None:
       break;
+  }
+}
+
+void ScoreParser::read_code() {
+  const StoredCodeRange& range = kStoredCodeRanges[field_];
+  std::optional<std::int64_t> value =
+      read_count(number_text(), range.lowest, range.highest);
+  if (!value) {
+    refuse("a stored code is not a count that its field can hold");
+    return;
+  }
+  score_.codes.values[field_] = static_cast<int>(*value);
+  score_.has_code[field_] = true;
+}
+
+void ScoreParser::read_fifths() {
+  std::optional<std::int64_t> value = read_any_count(number_text());
+  if (!value) refuse("a key's fifths are not a count of fifths");
+  score_.has_fifths = value.has_value();
+  score_.fifths = value ? static_cast<int>(*value) : 0;
+}
+
+void ScoreParser::read_alter() {
+  std::optional<double> value = read_decimal(
+      number_text(), -static_cast<double>(kLargestCount), kLargestCount);
+  if (!value) refuse("a note's alter is not a number of semitones");
+  note_.alter = value.value_or(0);
+}
+
+void ScoreParser::read_octave() {
+  std::optional<std::int64_t> value =
+      read_count(number_text(), 0, kHighestScoreOctave);
+  if (!value) refuse("a note's octave is not a number from 0 to 9");
+  note_.octave = static_cast<int>(value.value_or(0));
+}
+
+// A metronome mark's beats a minute are display text in MusicXML: text
+// that is no number gives no tempo.
+void ScoreParser::read_per_minute() {
+  std::optional<double> per_minute =
+      read_decimal(number_text(), 0, kLargestLevel);
+  if (score_.metronome_tempo != 0 || beat_unit_ <= 0 || !per_minute) return;
+  double dotted =
+      beat_unit_ * (2 - std::ldexp(1.0, -std::min(beat_dots_, kMostBeatDots)));
+  score_.metronome_tempo = *per_minute * dotted;
+}
+
+void ScoreParser::read_sound(const XML_Char** attributes) {
+  const XML_Char* tempo = attribute(attributes, "tempo");
+  if (tempo != nullptr) {
+    std::optional<double> value = read_decimal(tempo, 0, kLargestLevel);
+    if (!value) refuse("a sound's tempo is not a number of quarters a minute");
+    if (score_.sound_tempo == 0) score_.sound_tempo = value.value_or(0);
+  }
+  const XML_Char* dynamics = attribute(attributes, "dynamics");
+  if (dynamics != nullptr) {
+    std::optional<double> value = read_decimal(dynamics, 0, kLargestLevel);
+    if (!value) refuse("a sound's dynamics are not a number");
+    if (value) add_velocity(*value * kDynamicsToVelocity);
+  }
+}
+
+// The root must be a partwise score, in no namespace as MusicXML is.
+void ScoreParser::check_root(std::string_view name,
+                             const XML_Char** attributes) {
+  if (is(name, "score-timewise")) {
+    refuse("the score is timewise; the import reads partwise scores");
+  } else if (!is(name, "score-partwise")) {
+    refuse("the document is no MusicXML score: its root is not score-partwise");
+  } else if (attribute(attributes, "xmlns") != nullptr) {
+    refuse("the score's root is in a namespace, which MusicXML's is not");
   }
 }
 
@@ -294,16 +367,16 @@ void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
       collecting_ = named.text;
       text_size_ = 0;
       text_[0] = '\0';
+      text_cut_ = false;
     }
   }
+  if (depth_++ == 0) check_root(name, attributes);
   if (in_dynamics_) {
     for (const MarkVelocity& mark : kMarks) {
       if (mark.mark == name) add_velocity(mark.velocity);
     }
   }
-  if (is(name, "score-timewise")) {
-    refuse("the score is timewise; the import reads partwise scores");
-  } else if (is(name, "miscellaneous-field")) {
+  if (is(name, "miscellaneous-field")) {
     const XML_Char* field = attribute(attributes, "name");
     field_ = -1;
     for (int i = 0; field != nullptr && i < kStoredCodeCount; ++i) {
@@ -353,18 +426,12 @@ void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
     in_transpose_ = true;
     chromatic_ = octave_change_ = 0;
   } else if (is(name, "sound")) {
-    const XML_Char* tempo = attribute(attributes, "tempo");
-    if (tempo != nullptr && score_.sound_tempo == 0) {
-      score_.sound_tempo = std::strtod(tempo, nullptr);
-    }
-    const XML_Char* dynamics = attribute(attributes, "dynamics");
-    if (dynamics != nullptr) {
-      add_velocity(std::strtod(dynamics, nullptr) * kDynamicsToVelocity);
-    }
+    read_sound(attributes);
   }
 }
 
 void ScoreParser::on_end(std::string_view name) {
+  --depth_;
   for (const NamedText& named : kTexts) {
     if (named.name == name && collecting_ == named.text) {
       on_text(named.text);
@@ -379,7 +446,7 @@ void ScoreParser::on_end(std::string_view name) {
     if (position_ < 0) refuse("a backup goes back before the score's start");
   } else if (is(name, "forward")) {
     in_forward_ = false;
-    position_ += move_;
+    advance(position_, move_);
     if (position_ > measure_end_) measure_end_ = position_;
   } else if (is(name, "part") && part_ >= 0) {
     if (measure_end_ > score_.length) score_.length = measure_end_;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "reader/score.h"
@@ -46,6 +47,7 @@ class ScoreParser {
   void on_end(std::string_view name);
   // Takes text of the element whose text is being collected.
   void on_text_bytes(const XML_Char* bytes, int size);
+  XML_Parser expat() const { return parser_; }
   // Keeps the first refusal and stops the parser.
   void refuse(const char* message);
   const ScoreProblem& problem() const { return problem_; }
@@ -54,9 +56,20 @@ class ScoreParser {
 
  private:
   void on_text(Text kind);
-  void set_divisions(std::int64_t divisions);
-  std::int64_t units(const char* text);
-  void read_transpose(Text kind, bool integer, long value);
+  // The text collected, or none where it did not fit its room.
+  std::string_view number_text() const;
+  void set_divisions(std::optional<std::int64_t> divisions);
+  std::int64_t units();
+  void advance(std::int64_t& time, std::int64_t units);
+  int note_count(const char* problem);
+  void read_code();
+  void read_fifths();
+  void read_alter();
+  void read_octave();
+  void read_per_minute();
+  void read_sound(const XML_Char** attributes);
+  void check_root(std::string_view name, const XML_Char** attributes);
+  void read_transpose(Text kind);
   void start_note();
   void end_note();
   void add_velocity(double velocity);
@@ -67,6 +80,8 @@ class ScoreParser {
   ScoreProblem problem_ = {};
   char text_[kTextRoom] = {};
   std::size_t text_size_ = 0;
+  bool text_cut_ = false;
+  int depth_ = 0;  // of the open elements
   Text collecting_ = Text::None;
   int field_ = -1;  // the stored code that a miscellaneous field names
   int part_ = -1;
@@ -83,7 +98,8 @@ class ScoreParser {
   std::int64_t move_ = 0;  // a backup's or forward's duration
   double beat_unit_ = 0;
   int beat_dots_ = 0;
-  long chromatic_ = 0, octave_change_ = 0;  // of the transpose being read
+  std::int64_t chromatic_ = 0,
+               octave_change_ = 0;  // of the transpose being read
 };
 
 }  // namespace tonbrel

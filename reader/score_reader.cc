@@ -37,6 +37,30 @@ void XMLCALL on_entity(void* parser, const XML_Char*, int, const XML_Char*, int,
       "the score declares entities, which a score has no need of");
 }
 
+// Any other declaration of the document's own DTD: a score has no DTD of
+// its own, and attribute defaults would cost time on every element.
+constexpr char kDeclares[] =
+    "the score declares its own document type, which a score has no need of";
+
+void XMLCALL on_element_declaration(void* parser, const XML_Char*,
+                                    XML_Content* model) {
+  auto& score_parser = *static_cast<ScoreParser*>(parser);
+  XML_FreeContentModel(score_parser.expat(), model);
+  score_parser.refuse(kDeclares);
+}
+
+void XMLCALL on_attribute_declaration(void* parser, const XML_Char*,
+                                      const XML_Char*, const XML_Char*,
+                                      const XML_Char*, int) {
+  static_cast<ScoreParser*>(parser)->refuse(kDeclares);
+}
+
+void XMLCALL on_notation_declaration(void* parser, const XML_Char*,
+                                     const XML_Char*, const XML_Char*,
+                                     const XML_Char*) {
+  static_cast<ScoreParser*>(parser)->refuse(kDeclares);
+}
+
 // An entity that the document does not declare: a DTD that is never read
 // would have declared it.
 void XMLCALL on_skipped(void* parser, const XML_Char*, int) {
@@ -97,6 +121,9 @@ ScoreProblem read_score(ScoreSource read_some, void* context, Score& score) {
   XML_SetElementHandler(expat, on_start, on_end);
   XML_SetCharacterDataHandler(expat, on_text);
   XML_SetEntityDeclHandler(expat, on_entity);
+  XML_SetElementDeclHandler(expat, on_element_declaration);
+  XML_SetAttlistDeclHandler(expat, on_attribute_declaration);
+  XML_SetNotationDeclHandler(expat, on_notation_declaration);
   XML_SetSkippedEntityHandler(expat, on_skipped);
   XML_SetParamEntityParsing(expat, XML_PARAM_ENTITY_PARSING_NEVER);
   feed(expat, parser, read_some, context);

@@ -113,8 +113,10 @@ class Importer {
   void spell_notes();
   void write_song(SongBank& bank, int song_index);
   void write_name(RecordWriter& record);
-  int steps_of(std::int64_t time) const {
-    return static_cast<int>(time * scale_ / step_);
+  // The steps of a time of the score, which stays below 2^49 units and
+  // scale_ below 2^9, so the product never overflows.
+  std::int64_t steps_of(std::int64_t time) const {
+    return time * scale_ / step_;
   }
 
   const Score& score_;
@@ -127,7 +129,7 @@ class Importer {
   // One step is step_ / scale_ of the score's units.
   std::int64_t step_ = 1;
   std::int64_t scale_ = 1;
-  int step_count_ = 0;
+  std::int64_t step_count_ = 0;
   int tempo_code_ = 0;
   KeyBytes key_ = {0, 0};
 };
@@ -255,7 +257,7 @@ bool Importer::find_step() {
   }
   ours_ = has_codes() && common % quarter == 0;
   step_ = ours_ ? quarter : (common != 0 ? common : quarter);
-  step_count_ = static_cast<int>((score_.length + step_ - 1) / step_);
+  step_count_ = (score_.length + step_ - 1) / step_;
   if (ours_) {
     tempo_code_ = score_.codes.values[0];
     return true;
@@ -271,7 +273,8 @@ bool Importer::find_tempo() {
                                                  : kDefaultQuarterTempo;
   double per_step = static_cast<double>(step_) /
                     static_cast<double>(score_.units_per_quarter * scale_);
-  while (quarters / per_step < kTempoTable[0].bpm &&
+  // A song of no step has no rate to raise.
+  while (quarters / per_step < kTempoTable[0].bpm && step_count_ > 0 &&
          2 * step_count_ <= kStepsPerPart) {
     (step_ % 2 == 0 ? step_ /= 2 : scale_ *= 2);
     per_step /= 2;
@@ -290,8 +293,8 @@ bool Importer::find_tempo() {
       std::snprintf(step, sizeof(step), "%lld/%lld quarter", whole, part);
     }
     return refuse(report_, nullptr,
-                  "the score needs %d steps of %s; a bank part holds %d",
-                  step_count_, step, kStepsPerPart);
+                  "the score needs %lld steps of %s; a bank part holds %d",
+                  static_cast<long long>(step_count_), step, kStepsPerPart);
   }
   double rate = quarters / per_step;
   NearestTempo nearest = nearest_tempo(rate);
@@ -357,7 +360,7 @@ void Importer::write_song(SongBank& bank, int song_index) {
   StoredCodes codes = ours_ ? score_.codes : StoredCodes{};
   if (!ours_) {
     codes.values[0] = tempo_code_;
-    codes.values[kStepCountCode] = step_count_;
+    codes.values[kStepCountCode] = static_cast<int>(step_count_);
     for (int part = 0; part < kPartCount; ++part) {
       codes.values[5 + part] =
           part < chosen_count_
@@ -375,7 +378,8 @@ void Importer::write_song(SongBank& bank, int song_index) {
     int count = part < chosen_count_ ? kept[part].count : 0;
     for (int i = 0; i < count; ++i) {
       const KeptNote& note = kept[part].notes[i];
-      written[i] = WrittenNote{steps_of(note.onset), steps_of(note.duration),
+      written[i] = WrittenNote{static_cast<int>(steps_of(note.onset)),
+                               static_cast<int>(steps_of(note.duration)),
                                *note_byte_of(note.pitch, key)};
     }
     write_part_steps(written, count, end, part_steps);

@@ -199,6 +199,8 @@ TEST(ImportSongTest, RefusesPitchNumbersThatNoNoteCanHave) {
   const std::string divisions = "<divisions>1</divisions>";
   const Case cases[] = {
       {note("C1e884", 2), divisions,
+       "7:a note's alter is not a number of semitones"},
+      {note("C134", 2), divisions,
        "7:a note is altered by more than an octave"},
       {note("C-134", 2), divisions,
        "7:a note is altered by more than an octave"},
@@ -263,7 +265,10 @@ TEST(ImportSongTest, TakesTheKeyWhereItsRuleSpellsEveryNote) {
 }
 
 TEST(ImportSongTest, RefusesWhatIsNoScoreAndWhatDeclaresEntities) {
-  EXPECT_EQ(import_text("<a/>").problem, ":the score has no part");
+  EXPECT_EQ(import_text("<a/>").problem,
+            ":the document is no MusicXML score: its root is not "
+            "score-partwise");
+  EXPECT_EQ(import_text("<score-partwise/>").problem, ":the score has no part");
   EXPECT_EQ(import_text("<score-timewise/>").problem,
             ":the score is timewise; the import reads partwise scores");
   EXPECT_EQ(import_text("<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>").problem,
@@ -271,6 +276,149 @@ TEST(ImportSongTest, RefusesWhatIsNoScoreAndWhatDeclaresEntities) {
   EXPECT_EQ(
       import_text(score_of(note("C4", 2), "<divisions>0</divisions>")).problem,
       "7:the score's divisions are not a count of 1 or more");
+}
+
+std::string forward(const std::string& duration) {
+  return "<forward><duration>" + duration + "</duration></forward>";
+}
+
+std::string repeated(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+TEST(ImportSongTest, RefusesTimesPastAnySongBeforeTheyCanWrap) {
+  const std::string divisions = "<divisions>1</divisions>";
+  const std::string longest = std::to_string(std::int64_t{1} << 24);
+  struct Case {
+    std::string music;
+    std::string attributes;
+    std::string problem;
+  };
+  const Case cases[] = {
+      // A note at quarter 2^32 - 201 and 301 steps after it.
+      {forward("4294967095") + repeated(note("C4", 1), 301), divisions,
+       "7:a duration is not a whole number of divisions within any song"},
+      // A note at quarter 2^32 + 5, reached in steps of 2^24 quarters.
+      {repeated(forward(longest), 256) + forward("5") + note("C4", 1),
+       divisions, "7:the score is longer than any song"},
+      // 2^24 divisions, then 1: a forward of 2^24 quarters is 2^48 units.
+      {"<attributes><divisions>1</divisions></attributes>" + forward(longest) +
+           forward(longest),
+       "<divisions>16777216</divisions>",
+       "7:the score is longer than any song"},
+      // 2^41 quarters of notes.
+      {repeated(note("C4", 1 << 23), 1 << 18), divisions,
+       "7:the score is longer than any song"},
+      {note("C4", 1), "<divisions>2.5</divisions>",
+       "7:the score's divisions are not a count of 1 or more"},
+      {note("C4", 1), "<divisions>16777217</divisions>",
+       "7:the score's divisions are not a count of 1 or more"},
+      {"<note><pitch><step>C</step><octave>4</octave></pitch>"
+       "<duration>1.5</duration></note>",
+       divisions,
+       "7:a duration is not a whole number of divisions within any song"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(import_text(score_of(c.music, c.attributes)).problem, c.problem)
+        << c.music.substr(0, 200) << c.attributes;
+  }
+}
+
+TEST(ImportSongTest, ReadsNumbersInsideSpacesAndWholeDecimals) {
+  std::string music =
+      "<note><pitch><step>C</step><octave> 4 </octave></pitch>"
+      "<duration> 8.0 </duration><voice> 1 </voice></note>" +
+      note("D4", 4);
+  Imported imported =
+      import_text(score_of(music, "<divisions> 4 </divisions>"));
+  EXPECT_EQ(imported.problem, "");
+  EXPECT_EQ(notes_of(*imported.bank),
+            (std::vector<std::string>{"60 0+2", "62 2+1"}));
+}
+
+TEST(ImportSongTest, RefusesNumbersThatTheRuleDoesNotRead) {
+  const std::string divisions = "<divisions>1</divisions>";
+  struct Case {
+    std::string music;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"<sound tempo=\"inf\"/>" + note("C4", 1),
+       "7:a sound's tempo is not a number of quarters a minute"},
+      {"<sound tempo=\"0x10\"/>" + note("C4", 1),
+       "7:a sound's tempo is not a number of quarters a minute"},
+      {"<sound tempo=\"1e2\"/>" + note("C4", 1),
+       "7:a sound's tempo is not a number of quarters a minute"},
+      {"<sound dynamics=\"loud\"/>" + note("C4", 1),
+       "7:a sound's dynamics are not a number"},
+      {note("C4", 1, "<voice>one</voice>"), "7:a note's voice is not a count"},
+      {note("C4", 1, "<staff>1.5</staff>"), "7:a note's staff is not a count"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(import_text(score_of(c.music, divisions)).problem, c.problem)
+        << c.music;
+  }
+  std::string code =
+      "<score-partwise><identification><miscellaneous><miscellaneous-field "
+      "name=\"tonbrel-tempo-code\">300</miscellaneous-field></miscellaneous>"
+      "</identification><part id=\"P1\"/></score-partwise>";
+  EXPECT_EQ(import_text(code).problem,
+            ":a stored code is not a count that its field can hold");
+}
+
+TEST(ImportSongTest, TakesAMetronomeOfManyDotsAndASlowTempoWithNoNote) {
+  std::string dotted =
+      "<direction><direction-type><metronome><beat-unit>quarter</beat-unit>" +
+      repeated("<beat-unit-dot/>", 40) +
+      "<per-minute>60</per-minute></metronome></direction-type></direction>";
+  Imported imported =
+      import_text(score_of(dotted + note("C4", 1), "<divisions>1</divisions>"));
+  EXPECT_EQ(imported.problem, "");
+  EXPECT_EQ(SongRecord(*imported.bank, 0).tempo_code(), 12);  // 126 a minute
+  ImportOptions nearest;
+  nearest.nearest_tempo = true;
+  Imported empty = import_text(
+      score_of("<sound tempo=\"0.0000001\"/>", "<divisions>1</divisions>"),
+      nearest);
+  EXPECT_EQ(empty.problem, "");
+  EXPECT_EQ(SongRecord(*empty.bank, 0).step_count(), 0);
+}
+
+TEST(ImportSongTest, RefusesARootThatIsNoPartwiseScoreAndAnyDeclaration) {
+  const std::string part = "<part id=\"P1\"/>";
+  struct Case {
+    std::string text;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"<mx:score-partwise xmlns:mx=\"m\">" + part + "</mx:score-partwise>",
+       ":the document is no MusicXML score: its root is not score-partwise"},
+      {"<score-partwise xmlns=\"m\">" + part + "</score-partwise>",
+       ":the score's root is in a namespace, which MusicXML's is not"},
+      {"<score-timewise/>",
+       ":the score is timewise; the import reads partwise scores"},
+      {"<x><score-partwise>" + part + "</score-partwise></x>",
+       ":the document is no MusicXML score: its root is not score-partwise"},
+      {"<!DOCTYPE score-partwise [<!ATTLIST part a CDATA \"x\">]>"
+       "<score-partwise>" +
+           part + "</score-partwise>",
+       ":the score declares its own document type, which a score has no need "
+       "of"},
+      {"<!DOCTYPE score-partwise [<!ELEMENT part ANY>]><score-partwise>" +
+           part + "</score-partwise>",
+       ":the score declares its own document type, which a score has no need "
+       "of"},
+      {"<!DOCTYPE score-partwise [<!NOTATION n SYSTEM \"n\">]>"
+       "<score-partwise>" +
+           part + "</score-partwise>",
+       ":the score declares its own document type, which a score has no need "
+       "of"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(import_text(c.text).problem, c.problem) << c.text;
+  }
 }
 
 TEST(XmlArenaTest, ReusesWhatIsReleasedAndRefusesWhatDoesNotFit) {
