@@ -14,6 +14,8 @@
 #include "page/book_index.h"
 #include "page/song_page.h"
 #include "sheet/score_sheet.h"
+#include "util/file_names.h"
+#include "util/file_replace.h"
 
 namespace tonbrel {
 
@@ -23,11 +25,16 @@ constexpr char kProgram[] = "tonbrel-book";
 constexpr char kUsageMessage[] = "usage: tonbrel-book melbank_file folder\n";
 constexpr int kExpectedArgc = 3;  // the program's name and two arguments
 constexpr std::size_t kPathRoom = 4096;
-// The temporary folder's name, in the folder that holds the one named, so
-// that its own name may be as long as a name can be: the prefix, then as
-// many letters as make_temporary_folder makes unique, each 'X' until then.
-constexpr std::string_view kPartialPrefix = ".tonbrel-book-";
-constexpr std::size_t kUniqueLetters = 6;
+// The temporary folder's name, .TARGET.tonbrel-book-XXXXXX beside the
+// folder named, so that a book that was killed can be told by its name:
+// the mark, then as many letters as make_temporary_folder makes unique,
+// each 'X' until then.
+constexpr char kPartialMark[] = ".tonbrel-book-";
+// The longest name of a file in a folder, and so the longest target name
+// that leaves room for its temporary folder's name.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kLongestTargetName =
+    kLongestName - 1 - (sizeof(kPartialMark) - 1) - kUniqueLetters.size();
 constexpr std::size_t kNameRoom = 16;  // "19.musicxml" and its NUL
 constexpr int kLargestFileCount = 2 + 4 * kSongCount;
 
@@ -52,6 +59,7 @@ struct BookFile {
 struct Book {
   const char* bank_path;
   char target[kPathRoom];
+  int lock = -1;  // on TARGET.lock, while the book is made
   char folder[kPathRoom];
   BookFile files[kLargestFileCount];
   int file_count = 0;
@@ -71,8 +79,9 @@ struct FileSink {
   }
 };
 
-// After the last slash; with none, npos + 1 is 0, the whole path.
-std::string_view base_name(std::string_view path) {
+// The bank's name in the index: after the last slash or backslash; with
+// none, npos + 1 is 0, the whole path.
+std::string_view shown_name(std::string_view path) {
   return path.substr(path.find_last_of("/\\") + 1);
 }
 
@@ -83,7 +92,7 @@ int write_through_writer(const BookFile& file, FileSink& sink) {
       text ? OutputWriter::LineEnds::Lf : OutputWriter::LineEnds::CrLf);
   switch (file.kind) {
     case FileKind::Index:
-      write_book_index(bank, base_name(book.bank_path), out);
+      write_book_index(bank, shown_name(book.bank_path), out);
       break;
     case FileKind::List:
       write_utf8_song_list(bank, out);
@@ -202,19 +211,49 @@ ExitStatus fill_book(OutputWriter& err) {
   return ExitStatus::Success;
 }
 
-// The folder that holds `path`, and the separator after it: "" for a
-// bare name.
-std::string_view parent_of(std::string_view path) {
-  return path.substr(0, path.find_last_of("/\\") + 1);
+void remove_file_in(void* folder, const char* name) {
+  char path[kPathRoom];
+  int size = std::snprintf(path, sizeof(path), "%s/%s",
+                           static_cast<const char*>(folder), name);
+  if (size < static_cast<int>(sizeof(path))) remove_file(path);
 }
 
-// The folder named, without the slashes that may end it, and the
+// Removes a folder that a killed book of the same target left: its files,
+// then itself.
+void remove_if_stale_book(void* parent, const char* name) {
+  if (!is_made_beside(name, base_name(book.target), kPartialMark)) return;
+  char stale[kPathRoom];
+  int size = std::snprintf(stale, sizeof(stale), "%s%s",
+                           static_cast<const char*>(parent), name);
+  if (size >= static_cast<int>(sizeof(stale))) return;
+  list_folder(stale, remove_file_in, stale);
+  remove_folder(stale);
+}
+
+// Takes TARGET.lock, so that no running book is taken for a killed one,
+// and removes the killed ones.
+ExitStatus lock_target(OutputWriter& err) {
+  LockWaitMessage wait = {kProgram, &err};
+  FileResult locked =
+      lock_file(book.target, {}, tell_lock_wait, &wait, book.lock);
+  if (!locked.ok()) {
+    return report_file_problem(kProgram, book.target, locked, {}, err);
+  }
+  char parent[kPathRoom];
+  std::string_view folder = folder_part(book.target);
+  join(parent, folder, {});
+  list_folder(folder.empty() ? "." : parent, remove_if_stale_book, parent);
+  return ExitStatus::Success;
+}
+
+// The folder named, without the slashes that may end it, locked, and the
 // temporary folder beside it.
 ExitStatus make_folder(const char* target, OutputWriter& err) {
   std::string_view path = target;
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  if (path.size() + kPartialPrefix.size() + kUniqueLetters >=
-      kPathRoom - kNameRoom) {
+  if (path.size() + 1 + (sizeof(kPartialMark) - 1) + kUniqueLetters.size() >=
+          kPathRoom - kNameRoom ||
+      base_name(path).size() > kLongestTargetName) {
     return report(target, ENAMETOOLONG, err);
   }
   join(book.target, path, {});
@@ -226,10 +265,15 @@ ExitStatus make_folder(const char* target, OutputWriter& err) {
   if (state == PathState::FolderWithFiles) {
     return report(target, ENOTEMPTY, err);
   }
-  join(book.folder, parent_of(path), kPartialPrefix);
-  std::size_t letters = std::strlen(book.folder);
-  std::memset(book.folder + letters, 'X', kUniqueLetters);
-  book.folder[letters + kUniqueLetters] = '\0';
+  if (ExitStatus locked = lock_target(err); locked != ExitStatus::Success) {
+    return locked;
+  }
+  std::string_view folder = folder_part(book.target);
+  std::string_view name = base_name(book.target);
+  std::snprintf(book.folder, sizeof(book.folder), "%.*s.%.*s%s%s",
+                static_cast<int>(folder.size()), folder.data(),
+                static_cast<int>(name.size()), name.data(), kPartialMark,
+                kUniqueLetters.data());
   if (int made = make_temporary_folder(book.folder)) {
     return report(target, made, err);
   }
@@ -247,8 +291,10 @@ ExitStatus run(int argc, const char* const* argv, OutputWriter& err,
   if (load.error != BankLoadError::None) {
     return report_load_error(kProgram, load, err);
   }
+  book.lock = -1;
   ExitStatus status = make_folder(argv[2], err);
   if (status == ExitStatus::Success) status = fill_book(err);
+  if (book.lock >= 0) remove_lock(book.target, book.lock);
   bool closed = close_song_bank(load.file, close_bank);
   if (status != ExitStatus::Success) return status;
   return closed ? ExitStatus::Success : ExitStatus::CloseFailed;

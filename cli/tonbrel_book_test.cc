@@ -139,16 +139,18 @@ TEST_F(RunTonbrelBookTest, RefusesBadArgumentsAndBanksAndMakesNothing) {
   }
 }
 
-// A name as long as a folder's entry may be is a songbook's name too; one
-// longer is the system's to refuse.
+// A name that leaves room for the temporary folder's name beside it is a
+// songbook's name; a longer one is refused before anything is made.
 TEST_F(RunTonbrelBookTest, TakesTheLongestNameAndRefusesALongerOne) {
   if (kBuiltForWindows) {
     GTEST_SKIP() << "Windows bounds a whole path (MAX_PATH), not a name";
   }
-  std::string longest = dir_.file(std::string(255, 'b'));
+  // The longest name of a file, less the temporary folder's dot and mark
+  // ".tonbrel-book-XXXXXX".
+  std::string longest = dir_.file(std::string(255 - 21, 'b'));
   EXPECT_EQ(run_book({demo_, longest}).status, ExitStatus::Success);
   fs::remove_all(longest);
-  std::string longer = dir_.file(std::string(256, 'b'));
+  std::string longer = dir_.file(std::string(255 - 20, 'b'));
   BookRun run = run_book({demo_, longer});
   EXPECT_EQ(run.err, "tonbrel-book: " + longer + ": File name too long\r\n");
   EXPECT_EQ(run.status, ExitStatus::Failure);

@@ -5,6 +5,7 @@
 
 #include "bank/record_writer.h"
 #include "bank/song_bank.h"
+#include "cli/messages.h"
 #include "cli/song_number.h"
 #include "reader/score_archive.h"
 #include "reader/song_import.h"
@@ -23,6 +24,8 @@ constexpr char kHelp[] =
     "                    score order from 1) that become the bank's parts\n"
     "  --top-note        keep the highest note of each chord\n"
     "  --nearest-tempo   take the tempo table's nearest tempo, however far\n"
+    "  --break-links     replace a bank of several hard links, so that the\n"
+    "                    other links keep the old bytes\n"
     "  -h                print this and exit\n";
 constexpr std::size_t kLargestScore = 32 * 1024 * 1024;
 // A bank file may hold bytes after its image, which stay; up to this many.
@@ -32,6 +35,7 @@ enum class Parse { Run, Help, Usage, SongNumber };
 
 struct ImportRequest {
   ImportOptions options;
+  bool break_links;
   int song;
   const char* score_path;
   const char* bank_path;
@@ -73,6 +77,8 @@ Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
       request.options.top_note = true;
     } else if (option == "--nearest-tempo") {
       request.options.nearest_tempo = true;
+    } else if (option == "--break-links") {
+      request.break_links = true;
     } else if (option == "--lines" && at + 1 < argc &&
                parse_lines(argv[at + 1], request.options)) {
       ++at;
@@ -108,16 +114,20 @@ long give_score_chunk(void* context, char* bytes, std::size_t size) {
 }
 
 ExitStatus report(OutputWriter& err, const char* path, const char* message) {
-  err.print("%s: %s: %s\n", kProgram, path, message);
-  return ExitStatus::Failure;
+  return report_path_text(kProgram, path, message, err);
 }
 
 // A problem of the score, after the measure that it is in where it has one.
 ExitStatus report_problem(OutputWriter& err, const char* path,
                           const ScoreProblem& problem) {
   if (problem.measure[0] == '\0') return report(err, path, problem.message);
-  err.print("%s: %s: measure %s: %s\n", kProgram, path, problem.measure,
-            problem.message);
+  for (std::string_view piece : {kProgram, ": ", path, ": measure "}) {
+    err.write(piece);
+  }
+  err.write(problem.measure);
+  err.write(": ");
+  err.write(problem.message);
+  err.write("\n");
   return ExitStatus::Failure;
 }
 
@@ -144,19 +154,22 @@ ExitStatus read_the_score(const char* path, OutputWriter& err) {
 // Gives the file's size, or 0 with a message.
 std::size_t read_the_bank(const ResolvedFile& file, const char* path,
                           OutputWriter& err) {
-  int handle = open_for_reading(file.path);
-  if (handle < 0 && errno == ENOENT) {
+  int handle = -1;
+  FileResult opened = open_regular_file(file, handle);
+  if (opened.problem == FileProblem::System && opened.error == ENOENT) {
     make_empty_bank(bank);
     std::memcpy(bank_file, bank.image, kBankSize);
     return kBankSize;
   }
-  if (handle < 0) return report(err, path, std::strerror(errno)), 0;
+  if (!opened.ok())
+    return report_file_problem(kProgram, path, opened, {}, err), 0;
   long size = read_fully(handle, bank_file, sizeof(bank_file));
+  int read_error = errno;
   char extra;
   bool larger = size == static_cast<long>(sizeof(bank_file)) &&
                 read_fully(handle, &extra, 1) == 1;
   close_file(handle);
-  if (size < 0) return report(err, path, std::strerror(errno)), 0;
+  if (size < 0) return report_path_error(kProgram, path, read_error, err), 0;
   if (larger) return report(err, path, "the bank file is larger than 4 MiB"), 0;
   std::memcpy(bank.image, bank_file, kBankSize);
   if (static_cast<std::size_t>(size) < kBankSize || !has_bank_signature(bank)) {
@@ -165,32 +178,58 @@ std::size_t read_the_bank(const ResolvedFile& file, const char* path,
   return static_cast<std::size_t>(size);
 }
 
-ExitStatus import_into_bank(const ImportRequest& request, OutputWriter& err) {
-  ResolvedFile file;
-  int error = resolve_file(request.bank_path, file);
-  if (error != 0) return report(err, request.bank_path, std::strerror(error));
-  int lock = lock_file(file);
-  if (lock < 0) return report(err, request.bank_path, std::strerror(errno));
-  ExitStatus status = ExitStatus::Failure;
+// The song into the bank read under the lock, and the bank replaced.
+ExitStatus import_and_replace(const ImportRequest& request,
+                              const ResolvedFile& file, const FileFacts& facts,
+                              OutputWriter& err, FlushFolder flush) {
   std::size_t size = read_the_bank(file, request.bank_path, err);
+  if (size == 0) return ExitStatus::Failure;
   static ImportReport import;
-  if (size != 0) {
-    import_song(score, request.options, bank, request.song, import);
-    status = import.problem.message[0] == '\0'
-                 ? ExitStatus::Success
-                 : report_problem(err, request.score_path, import.problem);
+  import_song(score, request.options, bank, request.song, import);
+  if (import.problem.message[0] != '\0') {
+    return report_problem(err, request.score_path, import.problem);
   }
-  if (status == ExitStatus::Success) {
-    for (int i = 0; i < import.warning_count; ++i) {
-      err.print("%s: warning: %s: %s\n", kProgram, request.score_path,
-                import.warnings[i]);
+  for (int i = 0; i < import.warning_count; ++i) {
+    for (std::string_view piece :
+         {kProgram, ": warning: ", request.score_path, ": "}) {
+      err.write(piece);
     }
-    std::memcpy(bank_file, bank.image, kBankSize);
-    error = replace_file(file, {bank_file, size});
-    if (error != 0) {
-      status = report(err, request.bank_path, std::strerror(error));
-    }
+    err.write(import.warnings[i]);
+    err.write("\n");
   }
+  std::memcpy(bank_file, bank.image, kBankSize);
+  FileResult replaced = replace_file(file, facts, {bank_file, size}, flush);
+  if (replaced.ok()) return ExitStatus::Success;
+  return report_file_problem(kProgram, request.bank_path, replaced, facts, err);
+}
+
+// Checks the bank before its lock is taken, so that a refusal leaves no
+// lock beside what is no bank, and again under the lock, where another
+// import may have replaced it.
+ExitStatus import_into_bank(const ImportRequest& request, OutputWriter& err,
+                            FlushFolder flush) {
+  ResolvedFile file;
+  if (int error = resolve_file(request.bank_path, file)) {
+    return report_path_error(kProgram, request.bank_path, error, err);
+  }
+  FileFacts facts;
+  FileResult checked = check_file(file, request.break_links, facts);
+  if (!checked.ok()) {
+    return report_file_problem(kProgram, request.bank_path, checked, facts,
+                               err);
+  }
+  int lock = -1;
+  LockWaitMessage wait = {kProgram, &err};
+  FileResult locked = lock_file(file.path, facts, tell_lock_wait, &wait, lock);
+  if (!locked.ok()) {
+    return report_file_problem(kProgram, file.path, locked, facts, err);
+  }
+  remove_stale_new_files(file);
+  checked = check_file(file, request.break_links, facts);
+  ExitStatus status = checked.ok()
+                          ? import_and_replace(request, file, facts, err, flush)
+                          : report_file_problem(kProgram, request.bank_path,
+                                                checked, facts, err);
   unlock_file(lock);
   return status;
 }
@@ -198,7 +237,8 @@ ExitStatus import_into_bank(const ImportRequest& request, OutputWriter& err) {
 }  // namespace
 
 ExitStatus run_tonbrel_import(int argc, const char* const* argv,
-                              OutputWriter& out, OutputWriter& err) {
+                              OutputWriter& out, OutputWriter& err,
+                              FlushFolder flush) {
   ImportRequest request;
   ExitStatus status = ExitStatus::Failure;
   switch (parse_request(argc, argv, request)) {
@@ -216,7 +256,7 @@ ExitStatus run_tonbrel_import(int argc, const char* const* argv,
     case Parse::Run:
       status = read_the_score(request.score_path, err);
       if (status == ExitStatus::Success)
-        status = import_into_bank(request, err);
+        status = import_into_bank(request, err, flush);
       break;
   }
   out.flush();
@@ -224,10 +264,10 @@ ExitStatus run_tonbrel_import(int argc, const char* const* argv,
   return status;
 }
 
-int tonbrel_import_main(int argc, char** argv) {
+int tonbrel_import_main(int argc, char** argv, FlushFolder flush) {
   use_binary_standard_streams();
   return static_cast<int>(run_tonbrel_import(argc, argv, standard_output_writer,
-                                             standard_error_writer));
+                                             standard_error_writer, flush));
 }
 
 }  // namespace tonbrel

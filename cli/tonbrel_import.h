@@ -5,22 +5,28 @@
 // The bank's other songs, its header and every byte after the image stay
 // as they were. A refusal or an error is one message with the file's path
 // and, for a score, the measure; what was changed to fit is a warning.
+// Only a regular bank that its owner may write, with one hard link unless
+// --break-links is given, is replaced; it keeps its owner and mode.
 
 #ifndef TONBREL_CLI_TONBREL_IMPORT_H_
 #define TONBREL_CLI_TONBREL_IMPORT_H_
 
 #include "cli/exit_status.h"
+#include "util/file_replace.h"
 #include "util/output_writer.h"
 
 namespace tonbrel {
 
 // `argv` holds `argc` arguments, the program's name first. Both writers
-// are flushed before the run returns.
+// are flushed before the run returns. The bank's folder is flushed after
+// the replace with `flush`.
 ExitStatus run_tonbrel_import(int argc, const char* const* argv,
-                              OutputWriter& out, OutputWriter& err);
+                              OutputWriter& out, OutputWriter& err,
+                              FlushFolder flush = flush_folder);
 
 // The program: a run on the real standard streams, its status for main.
-int tonbrel_import_main(int argc, char** argv);
+int tonbrel_import_main(int argc, char** argv,
+                        FlushFolder flush = flush_folder);
 
 }  // namespace tonbrel
 

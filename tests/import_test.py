@@ -379,7 +379,7 @@ class ProgramTest(unittest.TestCase):
     def test_hostile_scores_are_refused_with_one_message(self):
         bomb = ('<!DOCTYPE score-partwise [<!ENTITY a "aaaaaaaaaa">'
                 '<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>')
-        nested = b"<a>" * 100000 + b"</a>" * 100000
+        nested = b"<score-partwise>" + b"<a>" * 100000 + b"</a>" * 100000 + b"</score-partwise>"
         cases = [
             ("bomb", little_score("&b;", bomb), "the score declares entities, which a score has no need of"),
             ("system", little_score(doctype='<!DOCTYPE x SYSTEM "file:///etc/passwd">', title="&x;"),

@@ -1,206 +1,153 @@
+// The POSIX half of replacing a file; file_replace_windows.cc is the other.
+
+#ifndef _WIN32
+
 #include "util/file_replace.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "util/file_names.h"
 #include "util/platform.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace tonbrel {
-
-namespace {
-
-constexpr char kLockSuffix[] = ".lock";
-// The new file's name template: mkostemp and _mktemp_s put letters of their
-// own choosing in place of the six X.
-constexpr char kNewFileSuffix[] = ".XXXXXX";
-// Both suffixes fit behind a resolved path.
-constexpr std::size_t kLongestSuffix = sizeof(kNewFileSuffix) - 1;
-static_assert(sizeof(kLockSuffix) <= sizeof(kNewFileSuffix));
-
-// `path` and then `suffix` in `joined`. REQUIRES: they fit, as
-// resolve_file makes sure.
-void join(const char* path, const char* suffix, char (&joined)[kLongestPath]) {
-  std::size_t size = std::strlen(path);
-  std::memcpy(joined, path, size);
-  std::strcpy(joined + size, suffix);
-}
-
-int set_path(ResolvedFile& file, const char* path, std::size_t size) {
-  if (size + kLongestSuffix >= kLongestPath) return ENAMETOOLONG;
-  std::memcpy(file.path, path, size);
-  file.path[size] = '\0';
-  return 0;
-}
-
-}  // namespace
-
-#ifdef _WIN32
-
-namespace {
-
-constexpr char kLongPathPrefix[] = "\\\\?\\";
-
-int error_of_last_call() {
-  switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    default:
-      return EACCES;
-  }
-}
-
-bool to_wide(const char* path, wchar_t (&wide)[kLongestPath]) {
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide,
-                             static_cast<int>(kLongestPath)) != 0;
-}
-
-}  // namespace
-
-int resolve_file(const char* path, ResolvedFile& file) {
-  HANDLE handle = CreateFileA(
-      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return set_path(file, path, std::strlen(path));
-  }
-  char final_path[kLongestPath];
-  DWORD size = GetFinalPathNameByHandleA(handle, final_path, kLongestPath,
-                                         VOLUME_NAME_DOS);
-  CloseHandle(handle);
-  if (size == 0 || size >= kLongestPath) return ENAMETOOLONG;
-  std::size_t prefix = std::strncmp(final_path, kLongPathPrefix,
-                                    sizeof(kLongPathPrefix) - 1) == 0
-                           ? sizeof(kLongPathPrefix) - 1
-                           : 0;
-  return set_path(file, final_path + prefix, size - prefix);
-}
-
-int lock_file(const ResolvedFile& file) {
-  char lock_path[kLongestPath];
-  join(file.path, kLockSuffix, lock_path);
-  HANDLE handle = CreateFileA(lock_path, GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  OVERLAPPED whole = {};
-  if (handle == INVALID_HANDLE_VALUE ||
-      !LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD,
-                  &whole)) {
-    errno = error_of_last_call();
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    return -1;
-  }
-  return _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR);
-}
-
-void unlock_file(int lock) { _close(lock); }
-
-int replace_file(const ResolvedFile& file, std::string_view bytes) {
-  char new_path[kLongestPath];
-  join(file.path, kNewFileSuffix, new_path);
-  if (_mktemp_s(new_path, sizeof(new_path)) != 0) return errno;
-  int written = _open(new_path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                      _S_IREAD | _S_IWRITE);
-  if (written < 0) return errno;
-  int error = write_fully(written, bytes.data(), bytes.size());
-  if (error == 0 && _commit(written) != 0) error = errno;
-  if (_close(written) != 0 && error == 0) error = errno;
-  wchar_t wide_from[kLongestPath];
-  wchar_t wide_to[kLongestPath];
-  if (error == 0 &&
-      !(to_wide(new_path, wide_from) && to_wide(file.path, wide_to))) {
-    error = EINVAL;
-  }
-  if (error == 0 &&
-      !MoveFileExW(wide_from, wide_to,
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = error_of_last_call();
-  }
-  if (error != 0) _unlink(new_path);
-  return error;
-}
-
-#else
 
 namespace {
 
 constexpr int kMostLinks = 40;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kModeBits = 07777;
+// How long a lock is tried before the wait is told: tries of 10 ms.
+constexpr int kQuietLockTries = 100;
+constexpr long kLockTryNanoseconds = 10'000'000;
+// Opened so that no FIFO or device can make the open wait, and no link
+// is followed at the last name.
+constexpr int kOpenQuietly = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
 
-// The folder of `path` in `folder`: "." when the path names none.
-void folder_of(const char* path, char (&folder)[kLongestPath]) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) {
-    std::strcpy(folder, ".");
-    return;
-  }
-  std::size_t size = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-  std::memcpy(folder, path, size);
-  folder[size] = '\0';
-}
+FileResult system_error(int error) { return {FileProblem::System, error}; }
 
 // What a link names, taken from the link's own folder when relative.
 int follow_link(ResolvedFile& file, const char* target, std::size_t size) {
-  if (target[0] == '/') return set_path(file, target, size);
+  if (target[0] == '/') return set_resolved_path(file, target, size);
   char joined[kLongestPath];
   folder_of(file.path, joined);
   std::size_t folder = std::strlen(joined);
   if (folder + 1 + size >= kLongestPath) return ENAMETOOLONG;
   joined[folder] = '/';
   std::memcpy(joined + folder + 1, target, size);
-  return set_path(file, joined, folder + 1 + size);
+  return set_resolved_path(file, joined, folder + 1 + size);
+}
+
+// A lock's file must be a regular file of one link, so that no planted
+// link or device is ever opened or locked in its place.
+bool is_lone_regular_file(const struct stat& status) {
+  return S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
+// Opens the lock's file, making it where it is missing.
+FileResult open_lock(const char* lock_path, const FileFacts& facts, int& lock) {
+  for (;;) {
+    struct stat status;
+    bool missing = lstat(lock_path, &status) != 0 && errno == ENOENT;
+    if (!missing && !is_lone_regular_file(status)) {
+      return {FileProblem::LockNotRegular, 0};
+    }
+    int flags = O_RDWR | kOpenQuietly | (missing ? O_CREAT | O_EXCL : 0);
+    lock = open(lock_path, flags, kNewFileMode);
+    if (lock < 0 && missing && errno == EEXIST) continue;
+    if (lock < 0) {
+      return errno == ELOOP ? FileResult{FileProblem::LockNotRegular, 0}
+                            : system_error(errno);
+    }
+    if (fstat(lock, &status) != 0 || !is_lone_regular_file(status)) {
+      close(lock);
+      return {FileProblem::LockNotRegular, 0};
+    }
+    // As root, a lock made for another's bank is theirs, as the bank is; a
+    // process that may not give it keeps it.
+    if (missing && facts.exists && fchown(lock, facts.owner, facts.group)) {
+      errno = 0;
+    }
+    return {};
+  }
+}
+
+bool try_lock(int lock) {
+  while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+int wait_for_lock(int lock, const char* lock_path, LockWait on_wait,
+                  void* context) {
+  for (int tries = 0; tries < kQuietLockTries; ++tries) {
+    if (try_lock(lock)) return 0;
+    if (errno != EWOULDBLOCK) return errno;
+    timespec pause = {0, kLockTryNanoseconds};
+    nanosleep(&pause, nullptr);
+  }
+  on_wait(context, lock_path);
+  while (flock(lock, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+bool names_lock(const char* lock_path, int lock) {
+  struct stat held, named;
+  return fstat(lock, &held) == 0 && lstat(lock_path, &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 // The mode that the new file must take.
-mode_t mode_for(const char* path) {
-  struct stat status;
-  if (stat(path, &status) == 0) return status.st_mode & kModeBits;
+mode_t mode_for(const FileFacts& facts) {
+  if (facts.exists) return facts.mode & kModeBits;
   mode_t mask = umask(0);
   umask(mask);
   return kNewFileMode & ~mask;
 }
 
-int fill_new_file(int file, std::string_view bytes, mode_t mode) {
-  if (fchmod(file, mode) != 0) return errno;
+// The owner first: a change of owner clears the set-user and set-group
+// bits that the mode then gives back.
+int fill_new_file(int file, std::string_view bytes, const FileFacts& facts) {
+  if (facts.exists && fchown(file, facts.owner, facts.group) != 0 &&
+      errno != EPERM) {
+    return errno;
+  }
+  if (fchmod(file, mode_for(facts)) != 0) return errno;
   int error = write_fully(file, bytes.data(), bytes.size());
   if (error != 0) return error;
   return fsync(file) == 0 ? 0 : errno;
 }
 
-int flush_folder(const char* path) {
-  char folder[kLongestPath];
-  folder_of(path, folder);
-  int handle = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return errno;
-  int error = fsync(handle) == 0 ? 0 : errno;
-  close(handle);
-  return error;
+struct StaleFiles {
+  const char* folder;
+  std::string_view base;
+};
+
+void remove_if_stale(void* context, const char* name) {
+  const StaleFiles& stale = *static_cast<StaleFiles*>(context);
+  if (!is_made_beside(name, stale.base, kNewFileMark)) return;
+  char path[kLongestPath];
+  if (std::snprintf(path, sizeof(path), "%s/%s", stale.folder, name) <
+      static_cast<int>(sizeof(path))) {
+    unlink(path);
+  }
 }
 
 }  // namespace
 
 int resolve_file(const char* path, ResolvedFile& file) {
-  int error = set_path(file, path, std::strlen(path));
+  int error = set_resolved_path(file, path, std::strlen(path));
   for (int link = 0; error == 0 && link < kMostLinks; ++link) {
     char target[kLongestPath];
     ssize_t size = readlink(file.path, target, sizeof(target));
@@ -212,39 +159,96 @@ int resolve_file(const char* path, ResolvedFile& file) {
   return error != 0 ? error : ELOOP;
 }
 
-int lock_file(const ResolvedFile& file) {
-  char lock_path[kLongestPath];
-  join(file.path, kLockSuffix, lock_path);
-  int lock = open(lock_path, O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode);
-  if (lock < 0) return -1;
-  while (flock(lock, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    int error = errno;
-    close(lock);
-    errno = error;
-    return -1;
+FileResult check_file(const ResolvedFile& file, bool split_links,
+                      FileFacts& facts) {
+  facts = FileFacts{};
+  struct stat status;
+  if (lstat(file.path, &status) != 0) {
+    return errno == ENOENT ? FileResult{} : system_error(errno);
   }
-  return lock;
+  facts = {true, static_cast<unsigned>(status.st_nlink), status.st_uid,
+           status.st_gid, status.st_mode};
+  if (!S_ISREG(status.st_mode)) return {FileProblem::NotRegular, 0};
+  if (!(status.st_mode & S_IWUSR)) return {FileProblem::ReadOnly, 0};
+  if (status.st_nlink > 1 && !split_links) return {FileProblem::Linked, 0};
+  return {};
+}
+
+FileResult open_regular_file(const ResolvedFile& file, int& descriptor) {
+  descriptor = open(file.path, O_RDONLY | kOpenQuietly);
+  if (descriptor < 0) {
+    return errno == ELOOP ? FileResult{FileProblem::NotRegular, 0}
+                          : system_error(errno);
+  }
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    descriptor = -1;
+    return {FileProblem::NotRegular, 0};
+  }
+  return {};
+}
+
+FileResult lock_file(const char* path, const FileFacts& facts, LockWait on_wait,
+                     void* context, int& lock) {
+  char lock_path[kLongestPath];
+  lock_path_of(path, lock_path);
+  for (;;) {
+    FileResult opened = open_lock(lock_path, facts, lock);
+    if (!opened.ok()) return opened;
+    if (int error = wait_for_lock(lock, lock_path, on_wait, context)) {
+      close(lock);
+      return system_error(error);
+    }
+    // A lock whose file was removed while this waited is no lock.
+    if (names_lock(lock_path, lock)) return {};
+    close(lock);
+  }
 }
 
 void unlock_file(int lock) { close(lock); }
 
-int replace_file(const ResolvedFile& file, std::string_view bytes) {
+void remove_lock(const char* path, int lock) {
+  char lock_path[kLongestPath];
+  lock_path_of(path, lock_path);
+  unlink(lock_path);
+  close(lock);
+}
+
+void remove_stale_new_files(const ResolvedFile& file) {
+  char folder[kLongestPath];
+  folder_of(file.path, folder);
+  StaleFiles stale = {folder, base_name(file.path)};
+  list_folder(folder, remove_if_stale, &stale);
+}
+
+int flush_folder(const char* folder) {
+  int handle = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return errno;
+  int error = fsync(handle) == 0 ? 0 : errno;
+  close(handle);
+  return error;
+}
+
+FileResult replace_file(const ResolvedFile& file, const FileFacts& facts,
+                        std::string_view bytes, FlushFolder flush) {
   char new_path[kLongestPath];
-  join(file.path, kNewFileSuffix, new_path);
-  mode_t mode = mode_for(file.path);
+  new_file_template(file.path, new_path);
   int written = mkostemp(new_path, O_CLOEXEC);
-  if (written < 0) return errno;
-  int error = fill_new_file(written, bytes, mode);
+  if (written < 0) return system_error(errno);
+  int error = fill_new_file(written, bytes, facts);
   if (close(written) != 0 && error == 0) error = errno;
   if (error == 0 && rename(new_path, file.path) != 0) error = errno;
   if (error != 0) {
     unlink(new_path);
-    return error;
+    return system_error(error);
   }
-  return flush_folder(file.path);
+  char folder[kLongestPath];
+  folder_of(file.path, folder);
+  error = flush(folder);
+  return error == 0 ? FileResult{} : FileResult{FileProblem::NotFlushed, error};
 }
 
-#endif
-
 }  // namespace tonbrel
+
+#endif

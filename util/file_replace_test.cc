@@ -13,6 +13,7 @@
 #ifndef _WIN32
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,10 +25,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int replace(const std::string& path, std::string_view bytes) {
+int never_flush(const char*) { return 0; }
+
+// The errno value of a replace, or 0; -1 for a problem of the file's own.
+int replace(const std::string& path, std::string_view bytes,
+            FlushFolder flush = flush_folder) {
   ResolvedFile file;
-  int error = resolve_file(path.c_str(), file);
-  return error != 0 ? error : replace_file(file, bytes);
+  if (int error = resolve_file(path.c_str(), file)) return error;
+  FileFacts facts;
+  FileResult checked = check_file(file, false, facts);
+  if (!checked.ok()) return checked.error != 0 ? checked.error : -1;
+  FileResult replaced = replace_file(file, facts, bytes, flush);
+  return replaced.ok() ? 0 : replaced.error;
+}
+
+FileProblem problem_of(const std::string& path, bool split_links = false) {
+  ResolvedFile file;
+  EXPECT_EQ(resolve_file(path.c_str(), file), 0);
+  FileFacts facts;
+  return check_file(file, split_links, facts).problem;
+}
+
+void never_told(void*, const char*) { ADD_FAILURE() << "told of a wait"; }
+
+// The lock's problem, and the lock let go again.
+FileProblem lock_problem(const std::string& path) {
+  int lock = -1;
+  FileResult locked = lock_file(path.c_str(), {}, never_told, nullptr, lock);
+  if (locked.ok()) unlock_file(lock);
+  return locked.problem;
 }
 
 TEST(ReplaceFileTest, ReplacesAFileAndMakesAMissingOneLeavingNothingElse) {
@@ -45,7 +71,7 @@ TEST(ReplaceFileTest, RefusesWhatCannotBeReplacedAndChangesNothing) {
   std::string bank = dir.file("songs.bank");
   write_file(bank, "kept");
   EXPECT_EQ(replace(dir.file("missing/songs.bank"), "new"), ENOENT);
-  EXPECT_NE(replace(dir.path(), "new"), 0);
+  EXPECT_EQ(problem_of(dir.path()), FileProblem::NotRegular);
   EXPECT_EQ(replace(std::string(kLongestPath, 'a'), "new"), ENAMETOOLONG);
   EXPECT_EQ(read_file(bank), "kept");
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"songs.bank"});
@@ -53,18 +79,34 @@ TEST(ReplaceFileTest, RefusesWhatCannotBeReplacedAndChangesNothing) {
 
 TEST(LockFileTest, MakesAnEmptyLockBesideTheFileThatStays) {
   TempDir dir;
-  ResolvedFile file;
-  ASSERT_EQ(resolve_file(dir.file("songs.bank").c_str(), file), 0);
-  int lock = lock_file(file);
-  ASSERT_GE(lock, 0);
-  EXPECT_EQ(replace_file(file, "bank"), 0);
+  std::string bank = dir.file("songs.bank");
+  int lock = -1;
+  ASSERT_TRUE(lock_file(bank.c_str(), {}, never_told, nullptr, lock).ok());
+  EXPECT_EQ(replace(bank, "bank"), 0);
   unlock_file(lock);
   EXPECT_EQ(entries_of(dir.path()),
             (std::vector<std::string>{"songs.bank", "songs.bank.lock"}));
   EXPECT_EQ(read_file(dir.file("songs.bank.lock")), "");
-  int again = lock_file(file);
-  EXPECT_GE(again, 0);
-  unlock_file(again);
+  EXPECT_EQ(lock_problem(bank), FileProblem::None);
+}
+
+TEST(ReplaceFileTest, RemovesOnlyTheNewFilesThatItsOwnReplacersLeft) {
+  TempDir dir;
+  std::string bank = dir.file("songs.bank");
+  write_file(bank, "bank");
+  const std::vector<std::string> kept = {
+      ".other.bank.tonbrel-new-abcdef", ".songs.bank.tonbrel-new-abc",
+      "songs.bank.abcdef", ".songs.bank.tonbrel-new-abcdefg"};
+  for (const std::string& name : kept) write_file(dir.file(name), "");
+  write_file(dir.file(".songs.bank.tonbrel-new-abcdef"), "killed");
+  write_file(dir.file(".songs.bank.tonbrel-new-UVWXYZ"), "");
+  ResolvedFile file;
+  ASSERT_EQ(resolve_file(bank.c_str(), file), 0);
+  remove_stale_new_files(file);
+  std::vector<std::string> expected = kept;
+  expected.push_back("songs.bank");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries_of(dir.path()), expected);
 }
 
 #ifndef _WIN32
@@ -87,6 +129,97 @@ TEST(ReplaceFileTest, KeepsTheFilesModeAndGivesANewOneTheUmasks) {
   EXPECT_EQ(mode_of(dir.file("fresh.bank")), 0640u);
 }
 
+TEST(ReplaceFileTest, KeepsTheFilesOwnerWhereTheProcessMayGiveIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "skipped: giving a file away needs root";
+  TempDir dir;
+  std::string bank = dir.file("songs.bank");
+  write_file(bank, "old");
+  ASSERT_EQ(chown(bank.c_str(), 1234, 5678), 0);
+  ASSERT_EQ(chmod(bank.c_str(), 02664), 0);
+  ASSERT_EQ(replace(bank, "new"), 0);
+  struct stat status;
+  ASSERT_EQ(stat(bank.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 1234u);
+  EXPECT_EQ(status.st_gid, 5678u);
+  EXPECT_EQ(status.st_mode & 07777, 02664u);
+  int lock = -1;
+  FileFacts facts = {true, 1, 1234, 5678, 0100664};
+  ASSERT_TRUE(lock_file(bank.c_str(), facts, never_told, nullptr, lock).ok());
+  unlock_file(lock);
+  ASSERT_EQ(stat((bank + ".lock").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 1234u);
+}
+
+TEST(ReplaceFileTest, RefusesWhatIsNoWritableRegularFileOfOneLink) {
+  TempDir dir;
+  std::string bank = dir.file("songs.bank");
+  write_file(bank, "old");
+  std::string read_only = dir.file("read-only.bank");
+  write_file(read_only, "old");
+  ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
+  ASSERT_EQ(link(bank.c_str(), dir.file("second").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  EXPECT_EQ(problem_of(dir.file("missing.bank")), FileProblem::None);
+  EXPECT_EQ(problem_of(read_only), FileProblem::ReadOnly);
+  EXPECT_EQ(problem_of(bank), FileProblem::Linked);
+  EXPECT_EQ(problem_of(bank, true), FileProblem::None);
+  EXPECT_EQ(problem_of(dir.file("fifo")), FileProblem::NotRegular);
+  EXPECT_EQ(problem_of("/dev/null"), FileProblem::NotRegular);
+  // A FIFO or a device opens without waiting for a writer, and is refused.
+  for (const std::string& path : {dir.file("fifo"), std::string("/dev/null")}) {
+    ResolvedFile file;
+    ASSERT_EQ(resolve_file(path.c_str(), file), 0);
+    int descriptor = 0;
+    EXPECT_EQ(open_regular_file(file, descriptor).problem,
+              FileProblem::NotRegular);
+    EXPECT_EQ(descriptor, -1);
+  }
+}
+
+TEST(LockFileTest, NeverFollowsOrOpensWhatIsNoRegularFileAtTheLock) {
+  TempDir dir;
+  std::string bank = dir.file("songs.bank");
+  std::string lock = bank + ".lock";
+  std::string planted = dir.file("planted");
+  fs::create_symlink(planted, lock);
+  EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  EXPECT_FALSE(fs::exists(planted));
+  write_file(planted, "kept");
+  EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  EXPECT_EQ(read_file(planted), "kept");
+  fs::remove(lock);
+  ASSERT_EQ(link(planted.c_str(), lock.c_str()), 0);
+  EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  fs::remove(lock);
+  ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
+  EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  fs::remove(lock);
+  fs::create_directory(lock);
+  EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  // A device at the lock, which only root can make.
+  fs::remove(lock);
+  if (mknod(lock.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  }
+}
+
+int failing_flush(const char*) { return EIO; }
+
+TEST(ReplaceFileTest, SaysWhenTheFolderIsNotFlushedAfterTheRename) {
+  TempDir dir;
+  std::string bank = dir.file("songs.bank");
+  write_file(bank, "old");
+  ResolvedFile file;
+  ASSERT_EQ(resolve_file(bank.c_str(), file), 0);
+  FileFacts facts;
+  ASSERT_TRUE(check_file(file, false, facts).ok());
+  FileResult replaced = replace_file(file, facts, "new", failing_flush);
+  EXPECT_EQ(replaced.problem, FileProblem::NotFlushed);
+  EXPECT_EQ(replaced.error, EIO);
+  EXPECT_EQ(read_file(bank), "new");
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"songs.bank"});
+}
+
 TEST(ReplaceFileTest, FollowsLinksAndWritesBesideTheFileTheyName) {
   TempDir dir;
   fs::create_directories(dir.file("links"));
@@ -98,7 +231,7 @@ TEST(ReplaceFileTest, FollowsLinksAndWritesBesideTheFileTheyName) {
   ResolvedFile file;
   ASSERT_EQ(resolve_file(dir.file("links/absolute").c_str(), file), 0);
   EXPECT_EQ(std::string(file.path), dir.file("links/../banks/songs.bank"));
-  ASSERT_EQ(replace_file(file, "new"), 0);
+  ASSERT_EQ(replace(dir.file("links/absolute"), "new", never_flush), 0);
   ASSERT_EQ(replace(dir.file("links/dangling"), "made"), 0);
   EXPECT_TRUE(fs::is_symlink(dir.file("links/absolute")));
   EXPECT_TRUE(fs::is_symlink(dir.file("links/dangling")));
@@ -140,30 +273,51 @@ TEST(ReplaceFileTest, AFullDiskOrAReadOnlyFolderLeavesTheFileAsItWas) {
   }
 }
 
-// A second locker waits until the first lets go.
-TEST(LockFileTest, ASecondLockWaitsForTheFirst) {
-  TempDir dir;
-  ResolvedFile file;
-  ASSERT_EQ(resolve_file(dir.file("songs.bank").c_str(), file), 0);
-  int lock = lock_file(file);
-  ASSERT_GE(lock, 0);
-  int took[2];
-  ASSERT_EQ(pipe(took), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    close(lock);
-    int second = lock_file(file);
-    _exit(second >= 0 && write(took[1], "y", 1) == 1 ? 0 : 1);
+// The child's word on its pipe, in a second locker.
+void tell_parent(void* pipe_end, const char*) {
+  EXPECT_EQ(write(*static_cast<int*>(pipe_end), "w", 1), 1);
+}
+
+char next_word(int pipe_end, int timeout_ms) {
+  pollfd ready = {pipe_end, POLLIN, 0};
+  char word = 0;
+  if (poll(&ready, 1, timeout_ms) == 1 && read(pipe_end, &word, 1) == 1) {
+    return word;
   }
-  pollfd waiting = {took[0], POLLIN, 0};
-  EXPECT_EQ(poll(&waiting, 1, 200), 0) << "the second lock did not wait";
-  unlock_file(lock);
-  EXPECT_EQ(poll(&waiting, 1, 10000), 1);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  close(took[0]);
-  close(took[1]);
+  return 0;
+}
+
+// A second locker waits until the first lets go ("L" once it has the
+// lock), and says once that it waits ("w") when the wait is long.
+TEST(LockFileTest, ASecondLockWaitsForTheFirstAndSaysSoOnce) {
+  TempDir dir;
+  std::string bank = dir.file("songs.bank");
+  for (bool long_wait : {false, true}) {
+    int lock = -1;
+    ASSERT_TRUE(lock_file(bank.c_str(), {}, never_told, nullptr, lock).ok());
+    int words[2];
+    ASSERT_EQ(pipe(words), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      close(lock);
+      int second = -1;
+      bool locked =
+          lock_file(bank.c_str(), {}, tell_parent, &words[1], second).ok();
+      _exit(locked && write(words[1], "L", 1) == 1 ? 0 : 1);
+    }
+    if (long_wait) {
+      EXPECT_EQ(next_word(words[0], 10000), 'w');
+    } else {
+      EXPECT_EQ(next_word(words[0], 200), 0) << "the second did not wait";
+    }
+    unlock_file(lock);
+    EXPECT_EQ(next_word(words[0], 10000), 'L');
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(words[0]);
+    close(words[1]);
+  }
 }
 
 #endif

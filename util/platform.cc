@@ -98,6 +98,22 @@ int remove_file(const char* path) { return _unlink(path); }
 
 int remove_folder(const char* path) { return _rmdir(path); }
 
+int list_folder(const char* folder, NameVisitor visit, void* context) {
+  char pattern[MAX_PATH + 3];
+  std::snprintf(pattern, sizeof(pattern), "%s\\*", folder);
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(pattern, &entry);
+  if (search == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : ENOENT;
+  }
+  do {
+    std::string_view name = entry.cFileName;
+    if (name != "." && name != "..") visit(context, entry.cFileName);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return 0;
+}
+
 int move_folder(const char* from, const char* to) {
   int error = 0;
   if (path_state(to, error) == PathState::EmptyFolder && _rmdir(to) != 0) {
@@ -161,6 +177,17 @@ int create_file(const char* path) {
 int remove_file(const char* path) { return unlink(path); }
 
 int remove_folder(const char* path) { return rmdir(path); }
+
+int list_folder(const char* folder, NameVisitor visit, void* context) {
+  DIR* entries = opendir(folder);
+  if (entries == nullptr) return errno;
+  while (dirent* entry = readdir(entries)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") visit(context, entry->d_name);
+  }
+  closedir(entries);
+  return 0;
+}
 
 int move_folder(const char* from, const char* to) {
   return rename(from, to) == 0 ? 0 : errno;

@@ -71,6 +71,11 @@ int create_file(const char* path);
 int remove_file(const char* path);
 int remove_folder(const char* path);
 
+// Calls `visit` with each name in `folder` but "." and "..": 0, or an
+// errno value when the folder cannot be read.
+using NameVisitor = void (*)(void* context, const char* name);
+int list_folder(const char* folder, NameVisitor visit, void* context);
+
 // Moves the folder `from` to `to`, which is missing or an empty folder
 // that it replaces. 0, or an errno value.
 int move_folder(const char* from, const char* to);
