@@ -246,6 +246,7 @@ bool inflate_container(const Entry& entry, std::size_t& size,
 struct RootFile {
   char path[kPathRoom];
   bool found;
+  bool too_long;  // a path that the room cannot hold is never cut
   XML_Parser parser;
 };
 
@@ -255,6 +256,7 @@ void XMLCALL container_element(void* context, const XML_Char* name,
   if (root.found || std::strcmp(name, "rootfile") != 0) return;
   for (int i = 0; attributes[i] != nullptr; i += 2) {
     if (std::strcmp(attributes[i], "full-path") == 0) {
+      root.too_long = std::strlen(attributes[i + 1]) >= sizeof(root.path);
       std::snprintf(root.path, sizeof(root.path), "%s", attributes[i + 1]);
       root.found = true;
     }
@@ -296,6 +298,10 @@ bool find_root_file(std::string_view text, RootFile& root,
   XML_ParserFree(parser);
   if (status != XML_STATUS_OK || !root.found) {
     set_problem(problem, "the compressed score's container names no score");
+    return false;
+  }
+  if (root.too_long) {
+    set_problem(problem, "the compressed score names a file of too long a path");
     return false;
   }
   std::string_view path = root.path;

@@ -279,7 +279,8 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(open(bank or self.bank, "rb").read(), open(DEMO_BANK, "rb").read())
 
     def test_the_command_line(self):
-        cases = [[], ["5", self.score], ["--lines", "5", self.score, self.bank],
+        cases = [[], ["5", self.score], ["--lines", "5", self.score, self.bank], ["--lines"],
+                 ["--lines", "4294967297", "5", self.score, self.bank],
                  ["--lines", "1,x", "5", self.score, self.bank], ["--loud", "5", self.score, self.bank],
                  ["5", self.score, self.bank, "extra"]]
         for args in cases:
@@ -428,6 +429,14 @@ class ProgramTest(unittest.TestCase):
             ("zip64", changed(lambda d, l: d + 20, 0xFFFFFFFF),
              "the compressed score is a zip64 archive"),
             ("encrypted", changed(lambda d, l: d + 8, 1, 2), "the compressed score is encrypted"),
+            ("encrypted-and-more", changed(lambda d, l: d + 8, 0x0009, 2),
+             "the compressed score is encrypted"),
+            ("packed-past-end", changed(lambda d, l: d + 20, len(good) + 1000),
+             "the compressed score's entry is cut short"),
+            ("directory-offset", changed(lambda d, l: good.rfind(b"PK\x05\x06") + 16, 0xFFFFFF00),
+             "the compressed score's directory is cut short"),
+            ("long-rootfile", archive([("score.xml", little_score())], "d/" * 300 + "score.xml"),
+             "the compressed score names a file of too long a path"),
             ("bomb", changed(lambda d, l: d + 24, 10), "the compressed score inflates past its size"),
             ("outside", archive([("score.xml", little_score())], "../score.xml"),
              "the compressed score names a file outside itself"),

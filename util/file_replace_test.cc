@@ -109,6 +109,32 @@ TEST(ReplaceFileTest, RemovesOnlyTheNewFilesThatItsOwnReplacersLeft) {
   EXPECT_EQ(entries_of(dir.path()), expected);
 }
 
+// Read-only is the owner's write bit, or Windows's read-only attribute.
+TEST(ReplaceFileTest, RefusesAReadOnlyFileAndOneOfSeveralLinks) {
+  TempDir dir;
+  std::string bank = dir.file("songs.bank");
+  write_file(bank, "old");
+  std::string read_only = dir.file("read-only.bank");
+  write_file(read_only, "old");
+  fs::permissions(
+      read_only,
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+      fs::perm_options::remove);
+  fs::create_hard_link(bank, dir.file("second.bank"));
+  EXPECT_EQ(problem_of(dir.file("missing.bank")), FileProblem::None);
+  EXPECT_EQ(problem_of(read_only), FileProblem::ReadOnly);
+  EXPECT_EQ(problem_of(bank), FileProblem::Linked);
+  EXPECT_EQ(problem_of(bank, true), FileProblem::None);
+  ResolvedFile file;
+  ASSERT_EQ(resolve_file(bank.c_str(), file), 0);
+  FileFacts facts;
+  ASSERT_TRUE(check_file(file, true, facts).ok());
+  ASSERT_TRUE(replace_file(file, facts, "new", flush_folder).ok());
+  EXPECT_EQ(read_file(bank), "new");
+  EXPECT_EQ(read_file(dir.file("second.bank")), "old");
+  fs::permissions(read_only, fs::perms::owner_write, fs::perm_options::add);
+}
+
 #ifndef _WIN32
 
 mode_t mode_of(const std::string& path) {
@@ -150,19 +176,9 @@ TEST(ReplaceFileTest, KeepsTheFilesOwnerWhereTheProcessMayGiveIt) {
   EXPECT_EQ(status.st_uid, 1234u);
 }
 
-TEST(ReplaceFileTest, RefusesWhatIsNoWritableRegularFileOfOneLink) {
+TEST(ReplaceFileTest, RefusesWhatIsNoRegularFile) {
   TempDir dir;
-  std::string bank = dir.file("songs.bank");
-  write_file(bank, "old");
-  std::string read_only = dir.file("read-only.bank");
-  write_file(read_only, "old");
-  ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
-  ASSERT_EQ(link(bank.c_str(), dir.file("second").c_str()), 0);
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
-  EXPECT_EQ(problem_of(dir.file("missing.bank")), FileProblem::None);
-  EXPECT_EQ(problem_of(read_only), FileProblem::ReadOnly);
-  EXPECT_EQ(problem_of(bank), FileProblem::Linked);
-  EXPECT_EQ(problem_of(bank, true), FileProblem::None);
   EXPECT_EQ(problem_of(dir.file("fifo")), FileProblem::NotRegular);
   EXPECT_EQ(problem_of("/dev/null"), FileProblem::NotRegular);
   // A FIFO or a device opens without waiting for a writer, and is refused.
