@@ -7,6 +7,7 @@
 #include "bank/song_bank.h"
 #include "cli/messages.h"
 #include "cli/song_number.h"
+#include "reader/library_revisions.h"
 #include "reader/score_archive.h"
 #include "reader/song_import.h"
 #include "util/file_replace.h"
@@ -44,6 +45,7 @@ struct ImportRequest {
 // The run's score, bank file and writers, in static storage rather than on
 // the stack.
 Score score;
+ImportWorkspace workspace;
 SongBank bank;
 char bank_file[kLargestBankFile];
 int standard_output = kStandardOutput;
@@ -185,7 +187,7 @@ ExitStatus import_and_replace(const ImportRequest& request,
   std::size_t size = read_the_bank(file, request.bank_path, err);
   if (size == 0) return ExitStatus::Failure;
   static ImportReport import;
-  import_song(score, request.options, bank, request.song, import);
+  import_song(score, request.options, bank, request.song, workspace, import);
   if (import.problem.message[0] != '\0') {
     return report_problem(err, request.score_path, import.problem);
   }
@@ -245,6 +247,10 @@ ExitStatus run_tonbrel_import(int argc, const char* const* argv,
     case Parse::Help:
       out.write(kUsage);
       out.write(kHelp);
+      for (std::string_view piece : {"It carries expat ", kExpatRevision,
+                                     " and zlib ", kZlibRevision, ".\n"}) {
+        out.write(piece);
+      }
       status = out.flush() == 0 ? ExitStatus::Success : ExitStatus::Failure;
       break;
     case Parse::Usage:

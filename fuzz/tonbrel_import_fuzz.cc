@@ -5,7 +5,9 @@
 // The bank is the demo bank with bytes after it. Whatever the score, the
 // run writes nothing outside its song's record; a refusal changes nothing
 // and leaves no file behind; a success leaves a bank that the programs
-// load, whose song the three writers write, its MIDI file sound.
+// load, whose song the three writers write, its MIDI file sound. The same
+// score is imported in the process too, into a workspace between guard
+// bytes that must stay as they were.
 
 #include <unistd.h>
 
@@ -25,6 +27,8 @@
 #include "cli/tonbrel_import.h"
 #include "midi/song_file.h"
 #include "musicxml/score_document.h"
+#include "reader/score_archive.h"
+#include "reader/song_import.h"
 #include "sheet/score_sheet.h"
 #include "tests/support/smf_reader.h"
 #include "tests/support/test_support.h"
@@ -101,6 +105,56 @@ void check_song(const std::string& bank_bytes, int song) {
   sheet.flush();
 }
 
+// The importer's memory with guard bytes on each side.
+constexpr unsigned char kGuard = 0xA5;
+constexpr std::size_t kGuardSize = 64;
+struct GuardedWorkspace {
+  unsigned char before[kGuardSize];
+  tonbrel::ImportWorkspace workspace;
+  unsigned char after[kGuardSize];
+};
+
+long give_text(void* context, char* bytes, std::size_t size) {
+  auto& rest = *static_cast<std::string_view*>(context);
+  std::size_t count = std::min(size, rest.size());
+  std::copy_n(rest.data(), count, bytes);
+  rest.remove_prefix(count);
+  return static_cast<long>(count);
+}
+
+// The score read and imported in the process, with the run's options.
+void import_in_process(std::string_view file, const std::string& demo,
+                       std::uint8_t flags, int song, std::uint8_t lines) {
+  static tonbrel::Score score;
+  static GuardedWorkspace guarded;
+  std::fill(std::begin(guarded.before), std::end(guarded.before), kGuard);
+  std::fill(std::begin(guarded.after), std::end(guarded.after), kGuard);
+  std::string_view rest = file;
+  tonbrel::ScoreProblem read =
+      tonbrel::is_score_archive(file)
+          ? tonbrel::read_score_archive(file, score)
+          : tonbrel::read_score(give_text, &rest, score);
+  if (read.message[0] != '\0') return;
+  tonbrel::ImportOptions options;
+  options.top_note = flags & kTopNote;
+  options.nearest_tempo = flags & kNearestTempo;
+  if (flags & kLines) {
+    options.lines[0] = lines % 5;
+    options.lines[1] = lines / 5 % 5;
+    options.line_count = 2;
+  }
+  auto bank = std::make_unique<tonbrel::SongBank>();
+  std::copy_n(demo.data(), kBankSize, bank->image);
+  static tonbrel::ImportReport report;
+  tonbrel::import_song(score, options, *bank, song, guarded.workspace, report);
+  auto intact = [](const unsigned char* guard) {
+    return std::all_of(guard, guard + kGuardSize,
+                       [](unsigned char byte) { return byte == kGuard; });
+  };
+  check(intact(guarded.before) && intact(guarded.after),
+        "the import writes nothing outside its workspace");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -149,6 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   check(text.rfind("tonbrel-import: ", 0) == 0 || text.empty(),
         "every message is the program's");
+  import_in_process(
+      {reinterpret_cast<const char*>(data) + kHeaderSize, size - kHeaderSize},
+      demo, flags, song, data[2]);
   std::set<std::string> expected = {"score", "songs.bank", "songs.bank.lock"};
   if (status != tonbrel::ExitStatus::Success) {
     check(status == tonbrel::ExitStatus::Failure, "a refusal is status 1");

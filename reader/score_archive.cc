@@ -301,7 +301,8 @@ bool find_root_file(std::string_view text, RootFile& root,
     return false;
   }
   if (root.too_long) {
-    set_problem(problem, "the compressed score names a file of too long a path");
+    set_problem(problem,
+                "the compressed score names a file of too long a path");
     return false;
   }
   std::string_view path = root.path;

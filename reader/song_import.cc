@@ -30,24 +30,6 @@ constexpr int kWhiteNotes[kSemitonesPerOctave] = {kDo, 0,   kRe, 0,   kMi, kFa,
 constexpr char kUnknownCharacter[] = "?";
 constexpr int kStepCountCode = kStoredCodeCount - 1;
 
-struct KeptNote {
-  std::int64_t onset;
-  std::int64_t duration;
-  int key;  // the sounding MIDI key
-  SpelledPitch pitch;
-  const char* measure;
-};
-
-struct KeptPart {
-  KeptNote notes[kMostScoreNotes];
-  int count;
-};
-
-// The importer's work, in static storage rather than on the stack.
-KeptPart kept[kPartCount];
-PartSteps part_steps;
-WrittenNote written[kStepsPerPart];
-
 void set_text(char (&to)[kMessageRoom], const char* format, va_list values) {
   std::vsnprintf(to, kMessageRoom, format, values);
 }
@@ -98,8 +80,13 @@ SpelledPitch spell_key(int key, bool flats) {
 class Importer {
  public:
   Importer(const Score& score, const ImportOptions& options,
-           ImportReport& report)
-      : score_(score), options_(options), report_(report) {}
+           ImportWorkspace& work, ImportReport& report)
+      : score_(score),
+        options_(options),
+        kept_(work.kept),
+        part_steps_(work.part_steps),
+        written_(work.written),
+        report_(report) {}
   bool run(SongBank& bank, int song_index);
 
  private:
@@ -121,6 +108,9 @@ class Importer {
 
   const Score& score_;
   const ImportOptions& options_;
+  KeptPart (&kept_)[kPartCount];
+  PartSteps& part_steps_;
+  WrittenNote (&written_)[kStepsPerPart];
   ImportReport& report_;
   int order_[kMostScoreLines] = {};
   int chosen_[kPartCount] = {};
@@ -232,7 +222,7 @@ bool Importer::keep_note(KeptPart& part, const ScoreNote& note) {
 }
 
 bool Importer::keep_notes(int part, int line) {
-  kept[part].count = 0;
+  kept_[part].count = 0;
   for (int i = 0; i < score_.note_count; ++i) {
     const ScoreNote& note = score_.notes[i];
     if (note.line != line || note.rest) continue;
@@ -241,7 +231,7 @@ bool Importer::keep_notes(int part, int line) {
       continue;
     }
     if (note.duration == 0) continue;
-    if (!keep_note(kept[part], note)) return false;
+    if (!keep_note(kept_[part], note)) return false;
   }
   return true;
 }
@@ -250,9 +240,9 @@ bool Importer::find_step() {
   std::int64_t quarter = score_.units_per_quarter;
   std::int64_t common = score_.length;
   for (int part = 0; part < chosen_count_; ++part) {
-    for (int i = 0; i < kept[part].count; ++i) {
-      common = std::gcd(common, std::gcd(kept[part].notes[i].onset,
-                                         kept[part].notes[i].duration));
+    for (int i = 0; i < kept_[part].count; ++i) {
+      common = std::gcd(common, std::gcd(kept_[part].notes[i].onset,
+                                         kept_[part].notes[i].duration));
     }
   }
   ours_ = has_codes() && common % quarter == 0;
@@ -321,8 +311,9 @@ void Importer::spell_notes() {
     KeySignature signature = key_signature_of(key.sharp_bits, key.flat_bits);
     bool spelled = true;
     for (int part = 0; part < chosen_count_; ++part) {
-      for (int i = 0; i < kept[part].count; ++i) {
-        spelled = spelled && note_byte_of(kept[part].notes[i].pitch, signature);
+      for (int i = 0; i < kept_[part].count; ++i) {
+        spelled =
+            spelled && note_byte_of(kept_[part].notes[i].pitch, signature);
       }
     }
     key_ = key;
@@ -375,15 +366,15 @@ void Importer::write_song(SongBank& bank, int song_index) {
   KeySignature key = build_key_signature(SongRecord(bank, song_index));
   int end = bounded_step_count(SongRecord(bank, song_index));
   for (int part = 0; part < kPartCount; ++part) {
-    int count = part < chosen_count_ ? kept[part].count : 0;
+    int count = part < chosen_count_ ? kept_[part].count : 0;
     for (int i = 0; i < count; ++i) {
-      const KeptNote& note = kept[part].notes[i];
-      written[i] = WrittenNote{static_cast<int>(steps_of(note.onset)),
-                               static_cast<int>(steps_of(note.duration)),
-                               *note_byte_of(note.pitch, key)};
+      const KeptNote& note = kept_[part].notes[i];
+      written_[i] = WrittenNote{static_cast<int>(steps_of(note.onset)),
+                                static_cast<int>(steps_of(note.duration)),
+                                *note_byte_of(note.pitch, key)};
     }
-    write_part_steps(written, count, end, part_steps);
-    record.set_part_steps(part, part_steps);
+    write_part_steps(written_, count, end, part_steps_);
+    record.set_part_steps(part, part_steps_);
   }
 }
 
@@ -395,8 +386,8 @@ bool Importer::run(SongBank& bank, int song_index) {
   }
   if (!find_step()) return false;
   for (int part = 0; part < chosen_count_; ++part) {
-    for (int i = 0; i < kept[part].count; ++i) {
-      const KeptNote& note = kept[part].notes[i];
+    for (int i = 0; i < kept_[part].count; ++i) {
+      const KeptNote& note = kept_[part].notes[i];
       if (steps_of(note.onset + note.duration) > kStepsPerPart) {
         return refuse(report_, note.measure,
                       "a note ends after step %d; a bank part holds %d",
@@ -417,12 +408,12 @@ bool Importer::run(SongBank& bank, int song_index) {
 }  // namespace
 
 void import_song(const Score& score, const ImportOptions& options,
-                 SongBank& bank, int song_index, ImportReport& report) {
+                 SongBank& bank, int song_index, ImportWorkspace& work,
+                 ImportReport& report) {
   report = ImportReport{};
-  Importer importer(score, options, report);
-  static SongBank copy;
-  copy = bank;
-  if (importer.run(copy, song_index)) bank = copy;
+  Importer importer(score, options, work, report);
+  work.copy = bank;
+  if (importer.run(work.copy, song_index)) bank = work.copy;
 }
 
 }  // namespace tonbrel

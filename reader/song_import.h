@@ -12,7 +12,11 @@
 #ifndef TONBREL_READER_SONG_IMPORT_H_
 #define TONBREL_READER_SONG_IMPORT_H_
 
+#include <cstdint>
+
+#include "bank/pitch.h"
 #include "bank/song_bank.h"
+#include "bank/step_words.h"
 #include "reader/score.h"
 
 namespace tonbrel {
@@ -26,6 +30,29 @@ struct ImportOptions {
   bool nearest_tempo = false;
 };
 
+struct KeptNote {
+  std::int64_t onset;
+  std::int64_t duration;
+  int key;  // the sounding MIDI key
+  SpelledPitch pitch;
+  const char* measure;
+};
+
+struct KeptPart {
+  KeptNote notes[kMostScoreNotes];
+  int count;
+};
+
+// The memory that an import works in, which its caller owns: the notes
+// kept for each part, the steps written from them, and the bank that is
+// written before it replaces the caller's.
+struct ImportWorkspace {
+  KeptPart kept[kPartCount];
+  PartSteps part_steps;
+  WrittenNote written[kStepsPerPart];
+  SongBank copy;
+};
+
 struct ImportReport {
   ScoreProblem problem;  // empty when the song was written
   char warnings[kMostWarnings][kMessageRoom];
@@ -35,7 +62,8 @@ struct ImportReport {
 // REQUIRES: 0 <= song_index < kSongCount; `score` was read without a
 // problem. On a problem the bank is left as it was.
 void import_song(const Score& score, const ImportOptions& options,
-                 SongBank& bank, int song_index, ImportReport& report);
+                 SongBank& bank, int song_index, ImportWorkspace& work,
+                 ImportReport& report);
 
 }  // namespace tonbrel
 

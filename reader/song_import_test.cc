@@ -13,6 +13,10 @@
 #include "reader/xml_arena.h"
 #include "tests/support/test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace tonbrel {
 namespace {
 
@@ -70,7 +74,8 @@ Imported import_text(const std::string& text, ImportOptions options = {}) {
     return imported;
   }
   static ImportReport report;
-  import_song(score, options, *imported.bank, 0, report);
+  static ImportWorkspace workspace;
+  import_song(score, options, *imported.bank, 0, workspace, report);
   if (report.problem.message[0] != '\0') {
     imported.problem =
         std::string(report.problem.measure) + ":" + report.problem.message;
@@ -439,6 +444,25 @@ TEST(XmlArenaTest, ReusesWhatIsReleasedAndRefusesWhatDoesNotFit) {
   EXPECT_NE(arena.allocate(XmlArena::kSize / 2), nullptr);
   EXPECT_NE(arena.allocate(XmlArena::kSize / 4), nullptr);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// What the arena has not handed out is poisoned, so that a read past a
+// block is AddressSanitizer's finding.
+TEST(XmlArenaTest, PoisonsWhatItHasNotHandedOut) {
+  static XmlArena arena;
+  arena.clear();
+  auto* block = static_cast<unsigned char*>(arena.allocate(100));
+  ASSERT_NE(block, nullptr);
+  EXPECT_FALSE(__asan_address_is_poisoned(block + 99));
+  EXPECT_TRUE(__asan_address_is_poisoned(block + 100));
+  arena.release(block);
+  EXPECT_TRUE(__asan_address_is_poisoned(block));
+  auto* grown = static_cast<unsigned char*>(arena.allocate(40));
+  grown = static_cast<unsigned char*>(arena.reallocate(grown, 200));
+  EXPECT_FALSE(__asan_address_is_poisoned(grown + 199));
+  EXPECT_TRUE(__asan_address_is_poisoned(grown + 200));
+}
+#endif
 
 }  // namespace
 }  // namespace tonbrel

@@ -1,7 +1,8 @@
 // The memory that the XML parser works in: one fixed arena, so that reading
 // a score never takes memory from the heap and a hostile score can take no
 // more than the arena holds. Blocks are found first-fit and joined with
-// their free neighbours when they are freed.
+// their free neighbours when they are freed. Under AddressSanitizer what
+// is not handed out is poisoned.
 
 #ifndef TONBREL_READER_XML_ARENA_H_
 #define TONBREL_READER_XML_ARENA_H_
@@ -16,7 +17,7 @@ class XmlArena {
 
   // Empties the arena. REQUIRES: nothing in it is used any more.
   void clear();
-  void* allocate(std::size_t size);
+  void* allocate(std::size_t wanted);
   void* reallocate(void* block, std::size_t size);
   void release(void* block);
 

@@ -80,6 +80,13 @@ check "the installed tonbrel-book writes the demo's songbook" \
   same_book "$root/usr/bin/tonbrel-book" "$reference/tonbrel-book"
 check "the installed tonbrel-musicxml writes song 1" \
   same_output "$root/usr/bin/tonbrel-musicxml" "$reference/tonbrel-musicxml" 1 "$bank"
+carries_expat() {  # carries_expat REVISION PROGRAM...: -h names that revision
+  local revision=$1
+  shift
+  "$@" -h | grep -qF "It carries expat $revision and zlib"
+}
+check "the installed tonbrel-import carries this machine's libexpat1-dev" \
+  carries_expat "$(dpkg-query -W -f='${Version}' libexpat1-dev)" "$root/usr/bin/tonbrel-import"
 
 echo "== $zip"
 unpacked=$scratch/zip
@@ -109,6 +116,8 @@ check "the unpacked tonbrel-book.exe writes the demo's songbook" \
   same_book wine_tonbrel_book "$reference/tonbrel-book"
 check "the unpacked tonbrel-musicxml.exe writes song 1" \
   same_output wine_tonbrel_musicxml "$reference/tonbrel-musicxml" 1 "$bank"
+check "the unpacked tonbrel-import.exe carries the expat that build_expat.sh built" \
+  carries_expat "$(cat "$source_dir/build/windows-expat/REVISION")" wine "$folder/tonbrel-import.exe"
 
 echo "$passes passed, $failures failed"
 ((failures == 0))

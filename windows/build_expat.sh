@@ -3,14 +3,14 @@
 # as build/windows-expat/{include/expat.h,lib/libexpat.a}, so that no
 # third-party source lives in this repository. Debian's apt sources name
 # no source packages by default: a deb-src copy of them is made for this
-# run only. The revision of the installed libexpat1-dev is taken where it
-# is still served, else PINNED below; build/windows-expat/REVISION says
-# which. Does nothing when the library is there already.
+# run only. The newest revision of libexpat1-dev that Debian serves is
+# built where its source is served too, else the newest whose source is,
+# and the script says so; build/windows-expat/REVISION says which. Does
+# nothing when the library is there already.
 #
 # usage: windows/build_expat.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-PINNED=2.5.0-1+deb12u2
 prefix=$PWD/build/windows-expat
 [ -f "$prefix/lib/libexpat.a" ] && exit 0
 work=$(mktemp -d)
@@ -25,10 +25,11 @@ fi
 apt=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/sources.d"
   -o "Dir::State::Lists=$work/lists" -o APT::Sandbox::User=root)
 apt-get "${apt[@]}" update -q >/dev/null
-installed=$(dpkg-query -W -f='${Version}' libexpat1-dev 2>/dev/null || true)
+wanted=$(apt-cache policy libexpat1-dev | sed -n 's/^  Candidate: //p')
+served=$(apt-cache "${apt[@]}" showsrc expat 2>/dev/null | sed -n 's/^Version: //p' | sort -V -r -u)
 cd "$work/source"
 revision=
-for candidate in $installed $PINNED; do
+for candidate in $wanted $served; do
   if apt-get "${apt[@]}" source --download-only -q "expat=$candidate" >/dev/null 2>&1; then
     revision=$candidate
     break
@@ -36,6 +37,10 @@ for candidate in $installed $PINNED; do
   rm -f ./*
 done
 [ -n "$revision" ] || { echo "build_expat.sh: no source of expat is served" >&2; exit 1; }
+if [ "$revision" != "$wanted" ]; then
+  echo "build_expat.sh: the source of expat $wanted is not served; building $revision," \
+    "the newest whose source is" >&2
+fi
 # apt has checked the files against the archive's signed index.
 dpkg-source --no-check -x ./*.dsc tree >/dev/null
 # Debian's patches test XML_DTD with #if, which CMake's plain #define breaks.
