@@ -389,6 +389,8 @@ TEST(ImportSongTest, TakesAMetronomeOfManyDotsAndASlowTempoWithNoNote) {
       nearest);
   EXPECT_EQ(empty.problem, "");
   EXPECT_EQ(SongRecord(*empty.bank, 0).step_count(), 0);
+  // A rate of 0.0000001 steps a minute is nearest the slowest code.
+  EXPECT_EQ(SongRecord(*empty.bank, 0).tempo_code(), 18);
 }
 
 TEST(ImportSongTest, RefusesARootThatIsNoPartwiseScoreAndAnyDeclaration) {
