@@ -25,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int never_flush(const char*) { return 0; }
-
 // The errno value of a replace, or 0; -1 for a problem of the file's own.
 int replace(const std::string& path, std::string_view bytes,
             FlushFolder flush = flush_folder) {
@@ -247,7 +245,7 @@ TEST(ReplaceFileTest, FollowsLinksAndWritesBesideTheFileTheyName) {
   ResolvedFile file;
   ASSERT_EQ(resolve_file(dir.file("links/absolute").c_str(), file), 0);
   EXPECT_EQ(std::string(file.path), dir.file("links/../banks/songs.bank"));
-  ASSERT_EQ(replace(dir.file("links/absolute"), "new", never_flush), 0);
+  ASSERT_EQ(replace(dir.file("links/absolute"), "new"), 0);
   ASSERT_EQ(replace(dir.file("links/dangling"), "made"), 0);
   EXPECT_TRUE(fs::is_symlink(dir.file("links/absolute")));
   EXPECT_TRUE(fs::is_symlink(dir.file("links/dangling")));
