@@ -178,6 +178,31 @@ int remove_file(const char* path) { return unlink(path); }
 
 int remove_folder(const char* path) { return rmdir(path); }
 
+#ifdef __linux__
+
+// The folder's entries read into a room of the caller's, as opendir would
+// take memory from the heap.
+int list_folder(const char* folder, NameVisitor visit, void* context) {
+  constexpr std::size_t kEntriesRoom = 8192;
+  int entries = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (entries < 0) return errno;
+  alignas(dirent64) char room[kEntriesRoom];
+  long size = 0;
+  while ((size = getdents64(entries, room, sizeof(room))) > 0) {
+    for (long at = 0; at < size;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(room + at);
+      std::string_view name = entry->d_name;
+      if (name != "." && name != "..") visit(context, entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
+  int error = size < 0 ? errno : 0;
+  close(entries);
+  return error;
+}
+
+#else
+
 int list_folder(const char* folder, NameVisitor visit, void* context) {
   DIR* entries = opendir(folder);
   if (entries == nullptr) return errno;
@@ -188,6 +213,8 @@ int list_folder(const char* folder, NameVisitor visit, void* context) {
   closedir(entries);
   return 0;
 }
+
+#endif
 
 int move_folder(const char* from, const char* to) {
   return rename(from, to) == 0 ? 0 : errno;

@@ -2,7 +2,7 @@
 // only place where Linux and Windows differ: opening a file for binary
 // reading, reading and closing it, writing a descriptor, asking whether a
 // descriptor is a terminal, putting the standard streams in binary mode,
-// and making, filling and moving a folder of new files.
+// and making, listing, filling and moving a folder of new files.
 // Errors come back as errno values, never as exceptions.
 
 #ifndef TONBREL_UTIL_PLATFORM_H_

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/time.h>
@@ -222,6 +224,27 @@ TEST(PlatformTest, ABlockedPipeInterruptedBySignalsLosesAndDoublesNothing) {
 }
 
 #endif
+
+void keep_name(void* names, const char* name) {
+  static_cast<std::vector<std::string>*>(names)->push_back(name);
+}
+
+// More names than one read of the folder's entries takes.
+TEST(PlatformTest, ListsEveryNameOfAFolderButItsOwnTwo) {
+  TempDir dir;
+  std::vector<std::string> made;
+  for (int i = 0; i < 300; ++i) {
+    made.push_back(std::string(40, 'n') + std::to_string(i));
+    write_file(dir.file(made.back()), "");
+  }
+  std::vector<std::string> listed;
+  ASSERT_EQ(list_folder(dir.path().c_str(), keep_name, &listed), 0);
+  std::sort(made.begin(), made.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, made);
+  EXPECT_EQ(list_folder(dir.file("missing").c_str(), keep_name, &listed),
+            ENOENT);
+}
 
 }  // namespace
 }  // namespace tonbrel
