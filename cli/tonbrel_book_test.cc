@@ -139,12 +139,11 @@ TEST_F(RunTonbrelBookTest, RefusesBadArgumentsAndBanksAndMakesNothing) {
   }
 }
 
+// Windows bounds a whole path (MAX_PATH), not a name.
+#ifndef _WIN32
 // A name that leaves room for the temporary folder's name beside it is a
 // songbook's name; a longer one is refused before anything is made.
 TEST_F(RunTonbrelBookTest, TakesTheLongestNameAndRefusesALongerOne) {
-  if (kBuiltForWindows) {
-    GTEST_SKIP() << "Windows bounds a whole path (MAX_PATH), not a name";
-  }
   // The longest name of a file, less the temporary folder's dot and mark
   // ".tonbrel-book-XXXXXX".
   std::string longest = dir_.file(std::string(255 - 21, 'b'));
@@ -156,6 +155,7 @@ TEST_F(RunTonbrelBookTest, TakesTheLongestNameAndRefusesALongerOne) {
   EXPECT_EQ(run.status, ExitStatus::Failure);
   EXPECT_EQ(entries_of(dir_.path()), std::set<std::string>{"demo.bank"});
 }
+#endif
 
 TEST_F(RunTonbrelBookTest, LeavesAFileOrAFolderWithFilesAlone) {
   write_file(book_, "mine");

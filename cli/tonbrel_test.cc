@@ -107,10 +107,10 @@ TEST_F(RunTonbrelTest, ReportsEveryBankThatCannotBeLoaded) {
   }
 }
 
+#ifdef _WIN32
 // NUL reads as empty; so does CON, which is never waited on, or it cannot
 // be opened at all where the process has no console (as under wine).
 TEST_F(RunTonbrelTest, AWindowsDeviceNameIsNoBank) {
-  if (!kBuiltForWindows) GTEST_SKIP() << "device names are Windows's own";
   for (const char* first : {"-l", "1"}) {
     expect_failure(run_in_process({first, "NUL"}), kInvalidData);
     TonbrelRun console = run_in_process({first, "CON"});
@@ -121,6 +121,7 @@ TEST_F(RunTonbrelTest, AWindowsDeviceNameIsNoBank) {
         << console.err;
   }
 }
+#endif
 
 TEST_F(RunTonbrelTest, ListsTheDemoBank) {
   std::string expected = " 0. " + to_cp932("さくらさくら") +

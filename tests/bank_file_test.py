@@ -26,6 +26,9 @@ import tempfile
 import time
 import unittest
 
+sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
+from skips import skip_test  # noqa: E402
+
 KIND, BUILD, DEMO_BANK = sys.argv[1:4]
 IMPORT = os.path.join(BUILD, "tonbrel-import")
 FAILING_FLUSH = os.path.join(BUILD, "tonbrel_import_failing_flush")
@@ -149,7 +152,7 @@ class FileTest(unittest.TestCase):
 
     def test_the_bank_keeps_its_owner_group_and_mode(self):
         if os.geteuid() != 0:
-            self.skipTest("giving a file to another owner needs root")
+            skip_test(self, "giving a file to another owner needs root")
         os.chown(self.bank, 1234, 5678)
         os.chmod(self.bank, 0o640)
         self.assertEqual(run(IMPORT, "5", self.score, self.bank).returncode, 0)

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 TEST(BookTest, AReadOnlyParentIsReportedAndNothingIsMade) {
   TempDir dir;
   Mount mount(dir, "ro,size=1m");
-  if (!mount.mounted()) GTEST_SKIP() << "skipped: cannot mount a tmpfs here";
+  if (!mount.mounted()) TONBREL_SKIP("cannot mount a tmpfs here");
   std::string book = mount.path() + "/book";
   ProcessResult run =
       run_process({TONBREL_BOOK_PROGRAM, dir.demo_bank(), book});
@@ -44,7 +44,7 @@ TEST(BookTest, AFullDiskIsReportedAndNothingIsLeftBehind) {
   for (const char* size : {"8k", "1m", "6m", "10m"}) {
     SCOPED_TRACE(size);
     Mount mount(dir, std::string("size=") + size);
-    if (!mount.mounted()) GTEST_SKIP() << "skipped: cannot mount a tmpfs here";
+    if (!mount.mounted()) TONBREL_SKIP("cannot mount a tmpfs here");
     std::string book = mount.path() + "/book";
     ProcessResult run = run_process({TONBREL_BOOK_PROGRAM, bank, book});
     EXPECT_EQ(run.status, 1);
@@ -58,7 +58,7 @@ TEST(BookTest, AFullDiskIsReportedAndNothingIsLeftBehind) {
 TEST(BookTest, AFileSystemOutOfFilesIsReportedAndNothingIsLeftBehind) {
   TempDir dir;
   Mount mount(dir, "size=4m,nr_inodes=8");
-  if (!mount.mounted()) GTEST_SKIP() << "skipped: cannot mount a tmpfs here";
+  if (!mount.mounted()) TONBREL_SKIP("cannot mount a tmpfs here");
   std::string book = mount.path() + "/book";
   ProcessResult run =
       run_process({TONBREL_BOOK_PROGRAM, dir.demo_bank(), book});
@@ -72,7 +72,7 @@ TEST(BookTest, AFileSystemOutOfFilesIsReportedAndNothingIsLeftBehind) {
 TEST(BookTest, AFolderThatCannotBeReplacedIsReportedAndNothingLeft) {
   TempDir dir;
   Mount mount(dir, "size=1m");
-  if (!mount.mounted()) GTEST_SKIP() << "skipped: cannot mount a tmpfs here";
+  if (!mount.mounted()) TONBREL_SKIP("cannot mount a tmpfs here");
   ProcessResult run =
       run_process({TONBREL_BOOK_PROGRAM, dir.demo_bank(), mount.path()});
   EXPECT_EQ(run.err,
@@ -101,7 +101,7 @@ TEST(BookTest, AFolderThatCannotBeReadIsReportedAsItIs) {
       run_process({"setpriv", "--reuid=65534", "--regid=65534",
                    "--clear-groups", TONBREL_BOOK_PROGRAM, bank, closed});
   fs::remove_all(shared);
-  if (run.status == 127) GTEST_SKIP() << "skipped: no setpriv (util-linux)";
+  if (run.status == 127) TONBREL_SKIP("no setpriv (util-linux)");
   // A build that records coverage adds that it cannot write its counts,
   // which belong to root, after the program's own message.
   std::string message = "tonbrel-book: " + closed + ": Permission denied\r\n";
@@ -122,7 +122,7 @@ TEST(BookTest, EveryPagePassesHtmlTidyWithoutAnError) {
     ProcessResult tidy =
         run_process({"tidy", "-errors", "-quiet", book + "/" + name});
     if (tidy.status == 127)
-      GTEST_SKIP() << "skipped: no tidy (apt-get install tidy)";
+      TONBREL_SKIP("no tidy (apt-get install tidy)");
     EXPECT_EQ(tidy.status, 0) << name << "\n" << tidy.err;
   }
 }

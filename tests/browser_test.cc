@@ -38,8 +38,9 @@ class BrowserTest : public testing::Test {
   void SetUp() override {
     chromium_ = find_chromium();
     if (chromium_.empty()) {
-      GTEST_SKIP() << "skipped: no chromium on PATH and TONBREL_TEST_CHROMIUM "
-                      "not set (apt-get install chromium)";
+      TONBREL_SKIP(
+          "no chromium on PATH and TONBREL_TEST_CHROMIUM not set (apt-get "
+          "install chromium)");
     }
     std::filesystem::create_directories(kOutputDir);
   }
@@ -225,7 +226,7 @@ TEST_F(BrowserTest, ShowsASongbookPageWithTheSheetsMarks) {
     ASSERT_EQ(printed.status, 0) << printed.err;
     ProcessResult info = run_process({"pdfinfo", pdf});
     if (info.status == 127)
-      GTEST_SKIP() << "skipped: no pdfinfo (poppler-utils)";
+      TONBREL_SKIP("no pdfinfo (poppler-utils)");
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos)
         << print << "\n"
         << info.out;

@@ -34,6 +34,9 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
+sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
+from skips import skip, skip_test  # noqa: E402
+
 KIND, BUILD, DEMO_BANK, SAMPLES = sys.argv[1:5]
 IMPORT = os.path.join(BUILD, "tonbrel-import")
 BANK_SIZE, RECORD_START, RECORD_SIZE = 33712, 32, 1684
@@ -63,9 +66,6 @@ REFUSED = {
 }
 
 
-def skip(reason):
-    print(f"skipped: {reason}")
-    sys.exit(77)
 
 
 def run(*args, **kwargs):
@@ -452,13 +452,13 @@ class ProgramTest(unittest.TestCase):
 
     def test_a_full_disk_or_a_read_only_folder_leaves_the_bank_as_it_was(self):
         if os.geteuid() != 0:
-            self.skipTest("mounting a tmpfs needs root")
+            skip_test(self, "mounting a tmpfs needs root")
         for options, message in (("size=48k", "No space left on device"), ("ro", "Read-only file system")):
             with self.subTest(options=options):
                 mount = self.folder.file("mount-" + options.replace("=", ""))
                 os.mkdir(mount)
                 if run("mount", "-t", "tmpfs", "-o", "size=48k", "tmpfs", mount).returncode != 0:
-                    self.skipTest("cannot mount a tmpfs here")
+                    skip_test(self, "cannot mount a tmpfs here")
                 try:
                     bank = os.path.join(mount, "songs.bank")
                     shutil.copyfile(DEMO_BANK, bank)

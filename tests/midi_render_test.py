@@ -17,16 +17,14 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
+from skips import skip  # noqa: E402
+
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 # Song 1 of the demo bank: 48 steps at 126 BPM, in G major.
 SONG = "1"
 SOUND_SECONDS = 48 * 60 / 126
 FIRST_BAR = [("G", 4), ("G", 4), ("D", 5), ("D", 5)]
-
-
-def skip(reason):
-    print("skipped: " + reason)
-    sys.exit(77)
 
 
 def check(holds, what):

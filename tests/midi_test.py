@@ -14,17 +14,17 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
+from bank_songs import SEMITONES, TEMPO_BPM, VELOCITIES, TEMPO, VOLUMES, Song, signed  # noqa: E402
+from skips import skip  # noqa: E402
+
 try:
     import mido
 except ImportError:
-    print("skipped: no mido (apt-get install python3-mido, and run Debian's /usr/bin/python3)")
-    sys.exit(77)
+    skip("no mido (apt-get install python3-mido, and run Debian's /usr/bin/python3)")
 
 PROGRAM = sys.argv[1]
 DEMO_BANK = sys.argv[2]
-
-sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
-from bank_songs import SEMITONES, TEMPO_BPM, VELOCITIES, TEMPO, VOLUMES, Song, signed
 
 def absolute(track):
     tick = 0

@@ -26,6 +26,7 @@ import xml.etree.ElementTree as ElementTree
 
 sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
 from bank_songs import TEMPO, TEMPO_BPM, bank_songs, signed, spelling
+from skips import skip
 
 KIND, PROGRAM, DEMO_BANK, MAKE_TEST_BANKS, SCHEMA_DIR = sys.argv[1:6]
 STEPS_PER_BAR = 4
@@ -35,9 +36,6 @@ FIFTHS_OF_LETTER = {"F": -1, "C": 0, "G": 1, "D": 2, "A": 3, "E": 4, "B": 5}
 DURATIONS = {"quarter": 1, "half": 2, "whole": 4}
 
 
-def skip(reason):
-    print(f"skipped: {reason}")
-    sys.exit(77)
 
 
 def expected_music(song, part):

@@ -154,7 +154,7 @@ TEST(ReplaceFileTest, KeepsTheFilesModeAndGivesANewOneTheUmasks) {
 }
 
 TEST(ReplaceFileTest, KeepsTheFilesOwnerWhereTheProcessMayGiveIt) {
-  if (geteuid() != 0) GTEST_SKIP() << "skipped: giving a file away needs root";
+  if (geteuid() != 0) TONBREL_SKIP("giving a file away needs root");
   TempDir dir;
   std::string bank = dir.file("songs.bank");
   write_file(bank, "old");
@@ -273,7 +273,7 @@ TEST(ReplaceFileTest, AFullDiskOrAReadOnlyFolderLeavesTheFileAsItWas) {
     TempDir dir;
     Mount mount(dir, "size=48k");
     if (!mount.mounted()) {
-      GTEST_SKIP() << "skipped: cannot mount a tmpfs here";
+      TONBREL_SKIP("cannot mount a tmpfs here");
     }
     std::string bank = mount.path() + "/songs.bank";
     write_file(bank, kOld);

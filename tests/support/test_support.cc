@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,6 +60,11 @@ int CapturedOutput::take(void* context, const char* bytes, std::size_t size) {
 const std::string& CapturedOutput::text() {
   writer_->flush();
   return text_;
+}
+
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
 }
 
 int failing_close(int file) {

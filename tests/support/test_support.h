@@ -43,6 +43,20 @@ class CapturedOutput {
   std::unique_ptr<OutputWriter> writer_;
 };
 
+// True where the tests run in CI (CI=true), where every test must run.
+bool in_ci();
+
+// Skips the test, saying why, where a tool or a right that it needs is
+// missing; in CI the same is a failure.
+#define TONBREL_SKIP(reason)                                 \
+  do {                                                       \
+    if (::tonbrel::in_ci()) {                                \
+      FAIL() << "not skipped in CI: " << (reason);           \
+    } else {                                                 \
+      GTEST_SKIP() << "skipped: " << (reason);               \
+    }                                                        \
+  } while (false)
+
 // True in a build of the tests for Windows.
 #ifdef _WIN32
 inline constexpr bool kBuiltForWindows = true;

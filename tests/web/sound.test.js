@@ -116,6 +116,11 @@ function midiSong(bank, song) {
   return {notes, secondsPerStep: midi.tempo / 1e6};
 }
 
+// The notes that the page must play come from mido's reading of the MIDI
+// file.
+const needsMido = {skip: support.skipUnless(support.hasMido(),
+                                            'no mido (apt-get install python3-mido)')};
+
 for (const browserType of support.installedBrowsers()) {
   describe('sound in ' + browserType.name, () => {
     let browser;
@@ -124,7 +129,7 @@ for (const browserType of support.installedBrowsers()) {
     });
     after(() => browser.close());
 
-    test('plays exactly the notes of the MIDI file', async () => {
+    test('plays exactly the notes of the MIDI file', needsMido, async () => {
       const near = (a, b) => Math.abs(a - b) < 1e-6;
       for (const bank of ['demo', 'largest', 'random-notes', 'hostile-names']) {
         for (const song of [0, 1, 2, 19]) {
@@ -153,7 +158,7 @@ for (const browserType of support.installedBrowsers()) {
       }
     });
 
-    test('a song sounds for its length, and an empty song is silent', async () => {
+    test('a song sounds for its length, and an empty song is silent', needsMido, async () => {
       const {notes, secondsPerStep} = midiSong(support.bankPath('demo'), 1);
       const end = Math.max(...notes.map((note) => (note.onset + note.length) * secondsPerStep));
       let page = await freshPage(browser, 'demo');
@@ -192,7 +197,7 @@ for (const browserType of support.installedBrowsers()) {
       }
     });
 
-    test('marks the step that plays in every part, and keeps it in view', async () => {
+    test('marks the step that plays in every part, and keeps it in view', needsMido, async () => {
       const page = await freshPage(browser, 'largest', clock);
       await support.chooseSong(page, 0);
       const {secondsPerStep} = midiSong(support.bankPath('largest'), 0);
@@ -229,7 +234,7 @@ for (const browserType of support.installedBrowsers()) {
       await page.close();
     });
 
-    test('stops at the song\'s end, or plays it again with Loop', async () => {
+    test('stops at the song\'s end, or plays it again with Loop', needsMido, async () => {
       const page = await freshPage(browser, 'demo', clock);
       await support.chooseSong(page, 1);
       const {secondsPerStep} = midiSong(support.bankPath('demo'), 1);

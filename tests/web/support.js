@@ -7,7 +7,7 @@
 // TONBREL_BUILD (the native build, with its programs and make_test_banks).
 
 const assert = require('node:assert/strict');
-const {execFileSync} = require('node:child_process');
+const {execFileSync, spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -33,11 +33,26 @@ fs.copyFileSync(path.join(__dirname, '../../examples/demo.bank'),
 const bankPath = (name) => path.join(banksFolder, name + '.bank');
 const bankNames = () => fs.readdirSync(banksFolder).map((file) => path.basename(file, '.bank'));
 
-// The browsers installed here; Chromium must be.
+// In CI (CI=true) every test must run: a browser or tool that is missing
+// is a failure there, not a skip.
+const inCi = process.env.CI === 'true';
+
+// A test's `skip` option where something that it needs may be missing:
+// false, or the reason.
+function skipUnless(present, reason) {
+  if (present) return false;
+  assert.ok(!inCi, 'not skipped in CI: ' + reason);
+  return reason;
+}
+
+const hasMido = () =>
+  spawnSync('/usr/bin/python3', ['-c', 'import mido']).status === 0;
+
+// The browsers installed here; Chromium must be, and in CI every one.
 function installedBrowsers() {
   return kBrowsers.filter((browser) => {
     const there = fs.existsSync(browser.executablePath);
-    assert.ok(there || !browser.required, browser.executablePath + ' is missing');
+    assert.ok(there || (!browser.required && !inCi), browser.executablePath + ' is missing');
     return there;
   });
 }
@@ -136,6 +151,6 @@ function scratchFile(name, bytes) {
 }
 
 module.exports = {
-  bankNames, bankPath, chooseSong, installedBrowsers, launch, midiNotes,
-  native, openBank, openPage, scratch, scratchFile, waitForBank, waitForSheet,
+  bankNames, bankPath, chooseSong, hasMido, installedBrowsers, launch, midiNotes,
+  native, openBank, openPage, scratch, scratchFile, skipUnless, waitForBank, waitForSheet,
 };
