@@ -25,7 +25,7 @@ ExitStatus write_song(const FileProgram& program, int song_index,
                       OutputWriter& err, CloseFunction close_bank) {
   BankLoadResult load = load_song_bank(bank_path, bank);
   if (load.error != BankLoadError::None) {
-    return report_load_error(program.name, load, err);
+    return report_bank_error(program.name, bank_path, load, err);
   }
   std::string_view file = program.build(SongRecord(bank, song_index));
   ExitStatus status = close_song_bank(load.file, close_bank)
@@ -36,9 +36,21 @@ ExitStatus write_song(const FileProgram& program, int song_index,
                           : report_write_error(program.name, write_error, err);
 }
 
+// The help or the version, on the file's sink.
+ExitStatus answer(const FileProgram& program, HelpAsked asked,
+                  const FileOutput& out) {
+  OutputWriter writer(out.sink, out.context);
+  return asked == HelpAsked::Help
+             ? write_help(program.usage_message, program.help, writer)
+             : write_version(program.name, writer);
+}
+
 ExitStatus run(const FileProgram& program, int argc, const char* const* argv,
                const FileOutput& out, OutputWriter& err,
                CloseFunction close_bank) {
+  if (HelpAsked asked = help_asked(argc, argv); asked != HelpAsked::None) {
+    return answer(program, asked, out);
+  }
   if (argc != kExpectedArgc || !is_song_number(argv[1])) {
     return fail_with(program.usage_message, err);
   }

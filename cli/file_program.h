@@ -2,9 +2,10 @@
 // a fixed buffer: tonbrel-midi and tonbrel-musicxml. A run checks the
 // command line ("song_No melbank_file"), loads the bank, builds the file
 // and, once it is complete, hands it whole to the file's sink. Every
-// message goes to `err` with CR LF line ends, after the program's name;
-// the file's bytes are never changed. A failed run writes nothing to the
-// file's sink.
+// message goes to `err` with CR LF line ends, after the program's name
+// and, for a message about the bank, its path; the file's bytes are never
+// changed. A failed run writes nothing to the file's sink. -h, --help and
+// --version alone write the help or the version to the file's sink.
 
 #ifndef TONBREL_CLI_FILE_PROGRAM_H_
 #define TONBREL_CLI_FILE_PROGRAM_H_
@@ -29,6 +30,7 @@ struct FileOutput {
 struct FileProgram {
   const char* name;
   const char* usage_message;
+  const char* help;  // what the program writes, after the usage
   // Refuses a terminal for the file with this message; null to allow one.
   const char* terminal_message;
   // Builds the song's file in the program's own buffer, and views it.

@@ -9,6 +9,9 @@ namespace tonbrel {
 
 namespace {
 constexpr std::size_t kLinksRoom = 128;
+constexpr char kHelpOptions[] =
+    "  -h, --help        print this and exit\n"
+    "  --version         print the program's version and exit\n";
 }  // namespace
 
 ExitStatus report_song_number_range(const char* program, OutputWriter& err) {
@@ -24,6 +27,36 @@ ExitStatus report_load_error(const char* program, const BankLoadResult& load,
     err.print("%s: invalid data structure\n", program);
   }
   return ExitStatus::Failure;
+}
+
+ExitStatus report_bank_error(const char* program, const char* path,
+                             const BankLoadResult& load, OutputWriter& err) {
+  return report_path_text(program, path,
+                          load.error == BankLoadError::OpenFailed
+                              ? load.open_error_text
+                              : "invalid data structure",
+                          err);
+}
+
+HelpAsked help_asked(int argc, const char* const* argv) {
+  if (argc != 2) return HelpAsked::None;
+  std::string_view argument = argv[1];
+  if (argument == "-h" || argument == "--help") return HelpAsked::Help;
+  return argument == "--version" ? HelpAsked::Version : HelpAsked::None;
+}
+
+ExitStatus write_help(std::string_view usage, std::string_view options,
+                      OutputWriter& out) {
+  out.write(usage);
+  out.write(options);
+  out.write(kHelpOptions);
+  return out.flush() == 0 ? ExitStatus::Success : ExitStatus::Failure;
+}
+
+ExitStatus write_version(const char* program, OutputWriter& out) {
+  out.write(program);
+  out.write(" " TONBREL_VERSION "\n");
+  return out.flush() == 0 ? ExitStatus::Success : ExitStatus::Failure;
 }
 
 ExitStatus report_write_error(const char* program, int error,

@@ -14,9 +14,25 @@ namespace tonbrel {
 
 ExitStatus report_song_number_range(const char* program, OutputWriter& err);
 
-// The system's text for a failed open, or the invalid-data message.
+// The system's text for a failed open, or the invalid-data message:
+// tonbrel's own, which names no file.
 ExitStatus report_load_error(const char* program, const BankLoadResult& load,
                              OutputWriter& err);
+
+// The same after the bank's path, as the other programs say it:
+// "tonbrel-midi: songs.bank: invalid data structure".
+ExitStatus report_bank_error(const char* program, const char* path,
+                             const BankLoadResult& load, OutputWriter& err);
+
+// What a command line of one argument, -h, --help or --version, asks for.
+enum class HelpAsked { None, Help, Version };
+HelpAsked help_asked(int argc, const char* const* argv);
+
+// The usage and the options, or "PROGRAM VERSION", on `out`: Success, or
+// Failure where `out` could not take them.
+ExitStatus write_help(std::string_view usage, std::string_view options,
+                      OutputWriter& out);
+ExitStatus write_version(const char* program, OutputWriter& out);
 
 // `error` is the errno value of the failed write.
 ExitStatus report_write_error(const char* program, int error,

@@ -23,6 +23,9 @@ namespace {
 
 constexpr char kProgram[] = "tonbrel-book";
 constexpr char kUsageMessage[] = "usage: tonbrel-book melbank_file folder\n";
+constexpr char kHelp[] =
+    "Writes the bank as a songbook in the new or empty folder: an index,\n"
+    "the list, and each song's page, sheet, MIDI file and MusicXML score.\n";
 constexpr int kExpectedArgc = 3;  // the program's name and two arguments
 constexpr std::size_t kPathRoom = 4096;
 // The temporary folder's name, .TARGET.tonbrel-book-XXXXXX beside the
@@ -43,7 +46,9 @@ constexpr int kLargestFileCount = 2 + 4 * kSongCount;
 SongBank bank;
 MidiBytes midi;
 ScoreText score;
+int standard_output = kStandardOutput;
 int standard_error = kStandardError;
+OutputWriter standard_output_writer(file_sink, &standard_output);
 OutputWriter standard_error_writer(file_sink, &standard_error);
 
 enum class FileKind { Index, List, Page, Sheet, Midi, MusicXml };
@@ -280,8 +285,16 @@ ExitStatus make_folder(const char* target, OutputWriter& err) {
   return ExitStatus::Success;
 }
 
-ExitStatus run(int argc, const char* const* argv, OutputWriter& err,
-               CloseFunction close_bank) {
+ExitStatus run(int argc, const char* const* argv, OutputWriter& out,
+               OutputWriter& err, CloseFunction close_bank) {
+  switch (help_asked(argc, argv)) {
+    case HelpAsked::Help:
+      return write_help(kUsageMessage, kHelp, out);
+    case HelpAsked::Version:
+      return write_version(kProgram, out);
+    case HelpAsked::None:
+      break;
+  }
   if (argc != kExpectedArgc) {
     err.write(kUsageMessage);
     return ExitStatus::Failure;
@@ -289,7 +302,7 @@ ExitStatus run(int argc, const char* const* argv, OutputWriter& err,
   book.bank_path = argv[1];
   BankLoadResult load = load_song_bank(argv[1], bank);
   if (load.error != BankLoadError::None) {
-    return report_load_error(kProgram, load, err);
+    return report_bank_error(kProgram, argv[1], load, err);
   }
   book.lock = -1;
   ExitStatus status = make_folder(argv[2], err);
@@ -303,17 +316,20 @@ ExitStatus run(int argc, const char* const* argv, OutputWriter& err,
 }  // namespace
 
 ExitStatus run_tonbrel_book(int argc, const char* const* argv,
-                            OutputWriter& err, const BookFileCalls& file_calls,
+                            OutputWriter& out, OutputWriter& err,
+                            const BookFileCalls& file_calls,
                             CloseFunction close_bank) {
   book.file_calls = file_calls;
-  ExitStatus status = run(argc, argv, err, close_bank);
+  ExitStatus status = run(argc, argv, out, err, close_bank);
+  out.flush();
   err.flush();
   return status;
 }
 
 int tonbrel_book_main(int argc, char** argv, CloseFunction close_bank) {
   use_binary_standard_streams();
-  return static_cast<int>(run_tonbrel_book(argc, argv, standard_error_writer,
+  return static_cast<int>(run_tonbrel_book(argc, argv, standard_output_writer,
+                                           standard_error_writer,
                                            {write_fully, close_file},
                                            close_bank));
 }

@@ -24,12 +24,14 @@ struct BookFileCalls {
 };
 
 // `argv` holds `argc` arguments, the program's name first. The bank is
-// closed with `close_bank`. `err` is flushed before the run returns.
+// closed with `close_bank`. Only the help and the version go to `out`.
+// Both writers are flushed before the run returns.
 ExitStatus run_tonbrel_book(int argc, const char* const* argv,
-                            OutputWriter& err, const BookFileCalls& file_calls,
+                            OutputWriter& out, OutputWriter& err,
+                            const BookFileCalls& file_calls,
                             CloseFunction close_bank);
 
-// The program: a run with the real standard error, its status for main.
+// The program: a run with the real standard streams, its status for main.
 int tonbrel_book_main(int argc, char** argv, CloseFunction close_bank);
 
 }  // namespace tonbrel

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +37,7 @@ namespace fs = std::filesystem;
 struct BookRun {
   std::string err;
   ExitStatus status;
+  std::string out;
 };
 
 // The write that fails on its call number `failing_call`, 0 for none.
@@ -52,11 +57,12 @@ BookRun run_book(const std::vector<std::string>& args, int fail_at = 0,
   argv.push_back(nullptr);
   failing_call = fail_at;
   write_calls = 0;
+  CapturedOutput out;
   CapturedOutput err;
   ExitStatus status = run_tonbrel_book(
-      static_cast<int>(argv.size()) - 1, argv.data(), err.writer(),
-      {counted_write, close_book_file}, close_bank);
-  return BookRun{err.text(), status};
+      static_cast<int>(argv.size()) - 1, argv.data(), out.writer(),
+      err.writer(), {counted_write, close_book_file}, close_bank);
+  return BookRun{err.text(), status, out.text()};
 }
 
 std::set<std::string> entries_of(const std::string& folder) {
@@ -119,12 +125,14 @@ TEST_F(RunTonbrelBookTest, RefusesBadArgumentsAndBanksAndMakesNothing) {
       {{}, kUsage},
       {{demo_}, kUsage},
       {{demo_, book_, "extra"}, kUsage},
-      {{missing, book_}, "tonbrel-book: No such file or directory\r\n"},
-      {{short_bank, book_}, "tonbrel-book: invalid data structure\r\n"},
+      {{missing, book_},
+       "tonbrel-book: " + missing + ": No such file or directory\r\n"},
+      {{short_bank, book_},
+       "tonbrel-book: " + short_bank + ": invalid data structure\r\n"},
       {{dir_.path(), book_},
        per_platform(kBuiltForWindows,
-                    "tonbrel-book: invalid data structure\r\n",
-                    "tonbrel-book: Permission denied\r\n")},
+                    "tonbrel-book: " + dir_.path() + ": invalid data structure\r\n",
+                    "tonbrel-book: " + dir_.path() + ": Permission denied\r\n")},
       {{demo_, "/"}, "tonbrel-book: /: Directory not empty\r\n"},
       {{demo_, std::string(4100, 'n')},
        "tonbrel-book: " + std::string(4100, 'n') + ": File name too long\r\n"},
@@ -223,6 +231,30 @@ TEST_F(RunTonbrelBookTest, WritesTheDemosIndexAndPagesByteForByte) {
   EXPECT_EQ(read_file(book_ + "/02.html"),
             expected_file("frere-jacques.page.html"));
 }
+
+#ifndef _WIN32
+// A songbook is to be shared or served: its folder and files take the
+// modes that the umask leaves, as any new folder and file do.
+TEST_F(RunTonbrelBookTest, TakesTheModesThatTheUmaskLeaves) {
+  for (mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    mode_t before = umask(mask);
+    BookRun run = run_book({demo_, book_});
+    umask(before);
+    ASSERT_EQ(run.status, ExitStatus::Success) << run.err;
+    auto mode_of = [](const std::string& path) {
+      return fs::status(path).permissions() & fs::perms::all;
+    };
+    EXPECT_EQ(mode_of(book_), static_cast<fs::perms>(0777 & ~mask));
+    for (const std::string& name : entries_of(book_)) {
+      EXPECT_EQ(mode_of(book_ + "/" + name),
+                static_cast<fs::perms>(0666 & ~mask))
+          << name;
+    }
+    fs::remove_all(book_);
+  }
+}
+#endif
 
 // A write that fails, early, in the middle or last, leaves no folder.
 TEST_F(RunTonbrelBookTest, AFailedWriteAnywhereLeavesNothingBehind) {

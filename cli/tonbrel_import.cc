@@ -27,12 +27,13 @@ constexpr char kHelp[] =
     "  --nearest-tempo   take the tempo table's nearest tempo, however far\n"
     "  --break-links     replace a bank of several hard links, so that the\n"
     "                    other links keep the old bytes\n"
-    "  -h                print this and exit\n";
+    "  -h, --help        print this and exit\n"
+    "  --version         print the program's version and exit\n";
 constexpr std::size_t kLargestScore = 32 * 1024 * 1024;
 // A bank file may hold bytes after its image, which stay; up to this many.
 constexpr std::size_t kLargestBankFile = 4 * 1024 * 1024;
 
-enum class Parse { Run, Help, Usage, SongNumber };
+enum class Parse { Run, Help, Version, Usage, SongNumber };
 
 struct ImportRequest {
   ImportOptions options;
@@ -74,7 +75,8 @@ Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
   int at = 1;
   for (; at < argc && argv[at][0] == '-'; ++at) {
     std::string_view option = argv[at];
-    if (option == "-h") return Parse::Help;
+    if (option == "-h" || option == "--help") return Parse::Help;
+    if (option == "--version") return Parse::Version;
     if (option == "--top-note") {
       request.options.top_note = true;
     } else if (option == "--nearest-tempo") {
@@ -155,10 +157,11 @@ ExitStatus read_the_score(const char* path, OutputWriter& err) {
 // Reads the bank file whole, or starts a new bank where there is none.
 // Gives the file's size, or 0 with a message.
 std::size_t read_the_bank(const ResolvedFile& file, const char* path,
-                          OutputWriter& err) {
+                          OutputWriter& err, bool& made) {
   int handle = -1;
   FileResult opened = open_regular_file(file, handle);
-  if (opened.problem == FileProblem::System && opened.error == ENOENT) {
+  made = opened.problem == FileProblem::System && opened.error == ENOENT;
+  if (made) {
     make_empty_bank(bank);
     std::memcpy(bank_file, bank.image, kBankSize);
     return kBankSize;
@@ -184,7 +187,8 @@ std::size_t read_the_bank(const ResolvedFile& file, const char* path,
 ExitStatus import_and_replace(const ImportRequest& request,
                               const ResolvedFile& file, const FileFacts& facts,
                               OutputWriter& err, FlushFolder flush) {
-  std::size_t size = read_the_bank(file, request.bank_path, err);
+  bool made = false;
+  std::size_t size = read_the_bank(file, request.bank_path, err, made);
   if (size == 0) return ExitStatus::Failure;
   static ImportReport import;
   import_song(score, request.options, bank, request.song, workspace, import);
@@ -198,6 +202,13 @@ ExitStatus import_and_replace(const ImportRequest& request,
     }
     err.write(import.warnings[i]);
     err.write("\n");
+  }
+  // A mistyped bank's name would otherwise make a new bank without a word.
+  if (made) {
+    for (std::string_view piece :
+         {kProgram, ": warning: made a new bank ", request.bank_path, "\n"}) {
+      err.write(piece);
+    }
   }
   std::memcpy(bank_file, bank.image, kBankSize);
   FileResult replaced = replace_file(file, facts, {bank_file, size}, flush);
@@ -252,6 +263,9 @@ ExitStatus run_tonbrel_import(int argc, const char* const* argv,
         out.write(piece);
       }
       status = out.flush() == 0 ? ExitStatus::Success : ExitStatus::Failure;
+      break;
+    case Parse::Version:
+      status = write_version(kProgram, out);
       break;
     case Parse::Usage:
       err.write(kUsage);

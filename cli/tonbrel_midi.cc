@@ -18,6 +18,8 @@ std::string_view build_midi_file(const SongRecord& song) {
 constexpr FileProgram kTonbrelMidi = {
     "tonbrel-midi",
     "usage: tonbrel-midi song_No melbank_file\n",
+    "Writes song song_No (0 to 19) of the bank as a Standard MIDI File on\n"
+    "standard output, which must not be a terminal.\n",
     "tonbrel-midi: standard output is a terminal; redirect it to a file\n",
     build_midi_file,
 };

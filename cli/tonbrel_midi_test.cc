@@ -24,7 +24,10 @@ const std::string kUsage = "usage: tonbrel-midi song_No melbank_file\r\n";
 const std::string kSongNumber = "tonbrel-midi: song number is 0 to 19\r\n";
 const std::string kTerminal =
     "tonbrel-midi: standard output is a terminal; redirect it to a file\r\n";
-const std::string kInvalidData = "tonbrel-midi: invalid data structure\r\n";
+// A message about the bank, after its path.
+std::string about(const std::string& path, const std::string& text) {
+  return "tonbrel-midi: " + path + ": " + text + "\r\n";
+}
 
 using MidiRun = FileRun;
 
@@ -65,12 +68,13 @@ TEST_F(RunTonbrelMidiTest, RefusesEveryBadRunBeforeWritingAByte) {
       {{"4294967297", demo_}, false, kSongNumber},
       {{"2147483648", demo_}, false, kSongNumber},
       {{"1", missing}, true, kTerminal},
-      {{"1", missing}, false, "tonbrel-midi: No such file or directory\r\n"},
-      {{"1", empty}, false, kInvalidData},
+      {{"1", missing}, false, about(missing, "No such file or directory")},
+      {{"1", empty}, false, about(empty, "invalid data structure")},
       {{"1", dir_.path()},
        false,
-       per_platform(kBuiltForWindows, kInvalidData,
-                    "tonbrel-midi: Permission denied\r\n")},
+       per_platform(kBuiltForWindows,
+                    about(dir_.path(), "invalid data structure"),
+                    about(dir_.path(), "Permission denied"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

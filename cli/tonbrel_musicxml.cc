@@ -18,6 +18,8 @@ std::string_view build_musicxml_file(const SongRecord& song) {
 constexpr FileProgram kTonbrelMusicXml = {
     "tonbrel-musicxml",
     "usage: tonbrel-musicxml song_No melbank_file\n",
+    "Writes song song_No (0 to 19) of the bank as a MusicXML score on\n"
+    "standard output.\n",
     nullptr,
     build_musicxml_file,
 };

@@ -19,7 +19,10 @@ namespace {
 
 const std::string kUsage = "usage: tonbrel-musicxml song_No melbank_file\r\n";
 const std::string kSongNumber = "tonbrel-musicxml: song number is 0 to 19\r\n";
-const std::string kInvalidData = "tonbrel-musicxml: invalid data structure\r\n";
+// A message about the bank, after its path.
+std::string about(const std::string& path, const std::string& text) {
+  return "tonbrel-musicxml: " + path + ": " + text + "\r\n";
+}
 const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 FileRun run_in_process(const std::vector<std::string>& args,
@@ -54,11 +57,12 @@ TEST_F(RunTonbrelMusicXmlTest, RefusesEveryBadRunBeforeWritingAByte) {
       {{"0020", demo_}, kSongNumber},
       {{"4294967297", demo_}, kSongNumber},
       {{"2147483648", demo_}, kSongNumber},
-      {{"1", missing}, "tonbrel-musicxml: No such file or directory\r\n"},
-      {{"1", empty}, kInvalidData},
+      {{"1", missing}, about(missing, "No such file or directory")},
+      {{"1", empty}, about(empty, "invalid data structure")},
       {{"1", dir_.path()},
-       per_platform(kBuiltForWindows, kInvalidData,
-                    "tonbrel-musicxml: Permission denied\r\n")},
+       per_platform(kBuiltForWindows,
+                    about(dir_.path(), "invalid data structure"),
+                    about(dir_.path(), "Permission denied"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -175,7 +175,14 @@ std::string file_program_message(const FuzzRun& run, std::string_view program,
   if (number >= kSongCount) return prefix + "song number is 0 to 19\r\n";
   if (terminal_message) return terminal_message;
   std::string_view load = load_message(run);
-  return load.empty() ? "" : prefix + std::string(load) + "\r\n";
+  return load.empty() ? ""
+                      : prefix + run.argv[2] + ": " + std::string(load) + "\r\n";
+}
+
+bool asks_for_help(const FuzzRun& run) {
+  if (run.argc != 2) return false;
+  std::string_view argument = run.argv[1];
+  return argument == "-h" || argument == "--help" || argument == "--version";
 }
 
 const char* fuzz_folder() { return folder; }

@@ -61,6 +61,10 @@ void check(bool holds, const char* what);
 // "invalid data structure".
 std::string_view load_message(const FuzzRun& run);
 
+// A run of -h, --help or --version alone, which the programs other than
+// tonbrel answer with their help or version; their unit tests check it.
+bool asks_for_help(const FuzzRun& run);
+
 // The message that a run of a program that writes one song as a file
 // (tonbrel-midi, tonbrel-musicxml) must give, worked out from its
 // arguments and its path: usage unless the first of two arguments is all

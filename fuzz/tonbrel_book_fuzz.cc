@@ -95,7 +95,10 @@ std::string expected_message(const tonbrel::FuzzRun& run, Target kind,
                              const std::string& target) {
   if (run.argc != 3) return "usage: tonbrel-book melbank_file folder\r\n";
   std::string_view load = tonbrel::load_message(run);
-  if (!load.empty()) return "tonbrel-book: " + std::string(load) + "\r\n";
+  if (!load.empty()) {
+    return "tonbrel-book: " + std::string(run.argv[1]) + ": " +
+           std::string(load) + "\r\n";
+  }
   if (kind == Target::File)
     return "tonbrel-book: " + target + ": File exists\r\n";
   if (kind == Target::FolderWithFile) {
@@ -144,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   static tonbrel::FuzzRun run;
   run = tonbrel::FuzzRun();
   if (!tonbrel::read_fuzz_input(data, size, "tonbrel-book", run)) return 0;
+  if (tonbrel::asks_for_help(run)) return 0;
   fs::path target = fs::path(tonbrel::fuzz_folder()) / "book";
   auto kind = static_cast<Target>(run.flags & 3);
   make_target(kind, target);
@@ -159,10 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string expected = expected_message(run, kind, target_text);
   int lowest_before = tonbrel::lowest_free_descriptor();
 
+  tonbrel::CapturedOutput out;
   tonbrel::CapturedOutput err;
   ExitStatus status = tonbrel::run_tonbrel_book(
-      run.argc, run.argv, err.writer(), {counted_write, tonbrel::close_file},
-      tonbrel::close_file);
+      run.argc, run.argv, out.writer(), err.writer(),
+      {counted_write, tonbrel::close_file}, tonbrel::close_file);
+  check(out.text().empty(), "a songbook writes nothing on standard output");
   check(tonbrel::lowest_free_descriptor() == lowest_before,
         "a run leaves no descriptor open");
   bool write_failed =

@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   static tonbrel::FuzzRun run;
   run = tonbrel::FuzzRun();
   if (!tonbrel::read_fuzz_input(data, size, "tonbrel-midi", run)) return 0;
+  if (tonbrel::asks_for_help(run)) return 0;
   file_capture.size = 0;
   file_capture.calls = 0;
   file_capture.fails = run.output_fails_at != tonbrel::kOutputNeverFails;

@@ -93,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (!tonbrel::read_fuzz_input(data, size, "tonbrel-musicxml", run)) {
     return 0;
   }
+  if (tonbrel::asks_for_help(run)) return 0;
   file_capture = Capture();
   file_capture.fails = run.output_fails_at != tonbrel::kOutputNeverFails;
   err_text.clear();

@@ -307,7 +307,9 @@ class ProgramTest(unittest.TestCase):
 
     def test_a_new_bank_has_nineteen_empty_songs(self):
         new = self.folder.file("new.bank")
-        self.assertEqual(import_score(self.score, new, song=0).returncode, 0)
+        result = import_score(self.score, new, song=0)
+        self.assertEqual((result.returncode, result.stderr.decode()),
+                         (0, f"tonbrel-import: warning: made a new bank {new}\r\n"))
         made, demo = open(new, "rb").read(), open(DEMO_BANK, "rb").read()
         self.assertEqual(len(made), BANK_SIZE)
         self.assertEqual(made[:RECORD_START], SIGNATURE + bytes(24))

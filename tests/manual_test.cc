@@ -113,15 +113,29 @@ TEST(ManualTest, QuotesTheProgramsMessages) {
       {"doc/tonbrel-midi.1",
        TONBREL_MIDI_PROGRAM,
        {{}, {"20", short_bank}, {"1", short_bank}}},
+      {"doc/tonbrel-musicxml.1",
+       TONBREL_MUSICXML_PROGRAM,
+       {{}, {"20", short_bank}, {"1", short_bank}}},
+      {"doc/tonbrel-book.1",
+       TONBREL_BOOK_PROGRAM,
+       {{}, {short_bank, dir.file("book")}}},
   };
   for (const auto& c : cases) {
     std::string manual = read_manual(c.manual);
     for (const auto& args : c.runs) {
       ProcessResult run = run_process(command_line(c.program, args));
       ASSERT_GE(run.err.size(), 2u) << c.manual;
-      std::string message = roff_text(run.err.substr(0, run.err.size() - 2));
-      EXPECT_NE(manual.find(".B " + message + "\n"), std::string::npos)
-          << c.manual << ": " << message;
+      std::string message = run.err.substr(0, run.err.size() - 2);
+      // A message that names the bank quotes it as the manual's argument.
+      std::size_t path = message.find(short_bank);
+      std::string quoted =
+          path == std::string::npos
+              ? ".B " + roff_text(message)
+              : ".BI \"" + roff_text(message.substr(0, path)) +
+                    "\" melbank_file \"" +
+                    roff_text(message.substr(path + short_bank.size())) + "\"";
+      EXPECT_NE(manual.find(quoted + "\n"), std::string::npos)
+          << c.manual << ": " << quoted;
     }
   }
 }

@@ -158,8 +158,8 @@ class MidiTest(unittest.TestCase):
             (["", self.bank_path], usage),
             (["20", missing], b"tonbrel-midi: song number is 0 to 19\r\n"),
             (["9" * 20, missing], b"tonbrel-midi: song number is 0 to 19\r\n"),
-            (["1", missing], b"tonbrel-midi: No such file or directory\r\n"),
-            (["1", empty], b"tonbrel-midi: invalid data structure\r\n"),
+            (["1", missing], f"tonbrel-midi: {missing}: No such file or directory\r\n".encode()),
+            (["1", empty], f"tonbrel-midi: {empty}: invalid data structure\r\n".encode()),
         ]
         for args, message in cases:
             out, err, status = self.run_program(args)

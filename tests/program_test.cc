@@ -42,6 +42,31 @@ TEST_F(ProgramTest, WritesEachOutcomeToTheRightStreamWithItsStatus) {
   }
 }
 
+// Every program but tonbrel, whose command line its design fixes, says
+// its usage and options and its version on standard output.
+TEST(HelpTest, EveryOtherProgramPrintsItsHelpAndVersion) {
+  const std::string kPrograms[][2] = {
+      {TONBREL_MIDI_PROGRAM, "tonbrel-midi"},
+      {TONBREL_MUSICXML_PROGRAM, "tonbrel-musicxml"},
+      {TONBREL_BOOK_PROGRAM, "tonbrel-book"},
+      {TONBREL_IMPORT_PROGRAM, "tonbrel-import"},
+  };
+  for (const auto& [path, name] : kPrograms) {
+    SCOPED_TRACE(name);
+    for (const char* help : {"-h", "--help"}) {
+      ProcessResult run = run_process({path, help});
+      EXPECT_TRUE(run.out.starts_with("usage: " + name + " ")) << run.out;
+      EXPECT_NE(run.out.find("  --version "), std::string::npos) << run.out;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.status, 0);
+    }
+    ProcessResult version = run_process({path, "--version"});
+    EXPECT_EQ(version.out, name + " " TONBREL_VERSION "\r\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.status, 0);
+  }
+}
+
 TEST_F(ProgramTest, ListsTheDemoBankLineByLineWithCrLf) {
   ProcessResult run = run_tonbrel_process({"-l", demo_});
   EXPECT_EQ(run.status, 0);

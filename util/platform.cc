@@ -165,13 +165,18 @@ PathState path_state(const char* path, int& error) {
   return empty ? PathState::EmptyFolder : PathState::FolderWithFiles;
 }
 
+// mkdtemp makes its folder 0700: the folder becomes a songbook to share.
 int make_temporary_folder(char* path_template) {
-  return mkdtemp(path_template) != nullptr ? 0 : errno;
+  constexpr mode_t kFolderMode = 0777;
+  if (mkdtemp(path_template) == nullptr) return errno;
+  mode_t mask = umask(0);
+  umask(mask);
+  return chmod(path_template, kFolderMode & ~mask) == 0 ? 0 : errno;
 }
 
 int create_file(const char* path) {
-  constexpr mode_t kReadableByAll = 0644;
-  return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kReadableByAll);
+  constexpr mode_t kFileMode = 0666;
+  return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
 }
 
 int remove_file(const char* path) { return unlink(path); }

@@ -60,11 +60,13 @@ enum class PathState { Missing, EmptyFolder, FolderWithFiles, NotFolder };
 PathState path_state(const char* path, int& error);
 
 // Makes a new folder whose path is `path_template` with its last six
-// bytes, each 'X', replaced so that the name is new. 0, or an errno value.
+// bytes, each 'X', replaced so that the name is new, with the mode that
+// the umask leaves of 0777. 0, or an errno value.
 int make_temporary_folder(char* path_template);
 
 // A new file opened for writing only, bytes as they are, that must not
-// exist yet: a descriptor, or -1 with errno set.
+// exist yet, with the mode that the umask leaves of 0666: a descriptor,
+// or -1 with errno set.
 int create_file(const char* path);
 
 // 0, or -1 with errno set.
