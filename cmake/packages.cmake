@@ -71,10 +71,15 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "songs) as an HTML score sheet in Shift-JIS, or lists the bank's songs,\n"
     "tonbrel-midi writes one song as a Standard MIDI File for players,\n"
     "tonbrel-musicxml writes one as a MusicXML score for notation programs,\n"
-    "and tonbrel-book writes a whole bank as a songbook folder.")
+    "tonbrel-book writes a whole bank as a songbook folder, and\n"
+    "tonbrel-import puts a MusicXML score into one song of a bank.\n"
+    "tonbrel.html plays and shows a bank in any browser, offline.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TONBREL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES TRUE)
+# A package is made only with the web page that it ships.
+configure_file(cmake/package_checks.cmake.in package_checks.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package_checks.cmake)
 include(CPack)

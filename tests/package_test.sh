@@ -8,7 +8,7 @@
 #   build with tonbrel, tonbrel-midi and tonbrel-musicxml. The web page
 #   that both must hold is the web preset's build/web/tonbrel.html.
 set -euo pipefail
-deb=$1 zip=$2 reference=$3
+deb=$(realpath "$1") zip=$(realpath "$2") reference=$(realpath "$3")
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -80,6 +80,17 @@ check "the installed tonbrel-book writes the demo's songbook" \
   same_book "$root/usr/bin/tonbrel-book" "$reference/tonbrel-book"
 check "the installed tonbrel-musicxml writes song 1" \
   same_output "$root/usr/bin/tonbrel-musicxml" "$reference/tonbrel-musicxml" 1 "$bank"
+same_import() {  # same_import PROGRAM...: imports as the reference build does
+  local score=$scratch/score.musicxml
+  "$reference/tonbrel-musicxml" 1 "$bank" >"$score"
+  cp "$bank" "$scratch/packaged.bank"
+  cp "$bank" "$scratch/reference.bank"
+  "$@" 5 "$score" "$scratch/packaged.bank" &&
+    "$reference/tonbrel-import" 5 "$score" "$scratch/reference.bank" &&
+    cmp -s "$scratch/packaged.bank" "$scratch/reference.bank"
+}
+check "the installed tonbrel-import puts a score into a bank" \
+  same_import "$root/usr/bin/tonbrel-import"
 carries_expat() {  # carries_expat REVISION PROGRAM...: -h names that revision
   local revision=$1
   shift
@@ -116,6 +127,8 @@ check "the unpacked tonbrel-book.exe writes the demo's songbook" \
   same_book wine_tonbrel_book "$reference/tonbrel-book"
 check "the unpacked tonbrel-musicxml.exe writes song 1" \
   same_output wine_tonbrel_musicxml "$reference/tonbrel-musicxml" 1 "$bank"
+check "the unpacked tonbrel-import.exe puts a score into a bank" \
+  same_import wine "$folder/tonbrel-import.exe"
 check "the unpacked tonbrel-import.exe carries the expat that build_expat.sh built" \
   carries_expat "$(cat "$source_dir/build/windows-expat/REVISION")" wine "$folder/tonbrel-import.exe"
 
