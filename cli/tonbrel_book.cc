@@ -328,10 +328,9 @@ ExitStatus run_tonbrel_book(int argc, const char* const* argv,
 
 int tonbrel_book_main(int argc, char** argv, CloseFunction close_bank) {
   use_binary_standard_streams();
-  return static_cast<int>(run_tonbrel_book(argc, argv, standard_output_writer,
-                                           standard_error_writer,
-                                           {write_fully, close_file},
-                                           close_bank));
+  return static_cast<int>(run_tonbrel_book(
+      argc, argv, standard_output_writer, standard_error_writer,
+      {write_fully, close_file}, close_bank));
 }
 
 }  // namespace tonbrel

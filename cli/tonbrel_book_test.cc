@@ -130,9 +130,10 @@ TEST_F(RunTonbrelBookTest, RefusesBadArgumentsAndBanksAndMakesNothing) {
       {{short_bank, book_},
        "tonbrel-book: " + short_bank + ": invalid data structure\r\n"},
       {{dir_.path(), book_},
-       per_platform(kBuiltForWindows,
-                    "tonbrel-book: " + dir_.path() + ": invalid data structure\r\n",
-                    "tonbrel-book: " + dir_.path() + ": Permission denied\r\n")},
+       per_platform(
+           kBuiltForWindows,
+           "tonbrel-book: " + dir_.path() + ": invalid data structure\r\n",
+           "tonbrel-book: " + dir_.path() + ": Permission denied\r\n")},
       {{demo_, "/"}, "tonbrel-book: /: Directory not empty\r\n"},
       {{demo_, std::string(4100, 'n')},
        "tonbrel-book: " + std::string(4100, 'n') + ": File name too long\r\n"},

@@ -175,8 +175,9 @@ std::string file_program_message(const FuzzRun& run, std::string_view program,
   if (number >= kSongCount) return prefix + "song number is 0 to 19\r\n";
   if (terminal_message) return terminal_message;
   std::string_view load = load_message(run);
-  return load.empty() ? ""
-                      : prefix + run.argv[2] + ": " + std::string(load) + "\r\n";
+  return load.empty()
+             ? ""
+             : prefix + run.argv[2] + ": " + std::string(load) + "\r\n";
 }
 
 bool asks_for_help(const FuzzRun& run) {

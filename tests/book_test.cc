@@ -121,8 +121,7 @@ TEST(BookTest, EveryPagePassesHtmlTidyWithoutAnError) {
     if (!name.ends_with(".html") || name.ends_with(".sheet.html")) continue;
     ProcessResult tidy =
         run_process({"tidy", "-errors", "-quiet", book + "/" + name});
-    if (tidy.status == 127)
-      TONBREL_SKIP("no tidy (apt-get install tidy)");
+    if (tidy.status == 127) TONBREL_SKIP("no tidy (apt-get install tidy)");
     EXPECT_EQ(tidy.status, 0) << name << "\n" << tidy.err;
   }
 }

@@ -225,8 +225,7 @@ TEST_F(BrowserTest, ShowsASongbookPageWithTheSheetsMarks) {
         browse(print, {"--no-pdf-header-footer", "--print-to-pdf=" + pdf});
     ASSERT_EQ(printed.status, 0) << printed.err;
     ProcessResult info = run_process({"pdfinfo", pdf});
-    if (info.status == 127)
-      TONBREL_SKIP("no pdfinfo (poppler-utils)");
+    if (info.status == 127) TONBREL_SKIP("no pdfinfo (poppler-utils)");
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos)
         << print << "\n"
         << info.out;

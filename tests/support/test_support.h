@@ -48,13 +48,13 @@ bool in_ci();
 
 // Skips the test, saying why, where a tool or a right that it needs is
 // missing; in CI the same is a failure.
-#define TONBREL_SKIP(reason)                                 \
-  do {                                                       \
-    if (::tonbrel::in_ci()) {                                \
-      FAIL() << "not skipped in CI: " << (reason);           \
-    } else {                                                 \
-      GTEST_SKIP() << "skipped: " << (reason);               \
-    }                                                        \
+#define TONBREL_SKIP(reason)                       \
+  do {                                             \
+    if (::tonbrel::in_ci()) {                      \
+      FAIL() << "not skipped in CI: " << (reason); \
+    } else {                                       \
+      GTEST_SKIP() << "skipped: " << (reason);     \
+    }                                              \
   } while (false)
 
 // True in a build of the tests for Windows.

@@ -1,0 +1,41 @@
+'use strict';
+// Takes the README's picture of the web page: tonbrel.html with the demo
+// bank open and Frère Jacques (song 2) shown, 1200 x 760 in headless
+// Chromium.
+//
+// usage: NODE_PATH=BUILD/web-tests/node_modules \
+//          node doc/web_page_picture.js PAGE DEMO_BANK PICTURE
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+async function main([page_path, bank, picture]) {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tonbrel-picture-'));
+  const copy = path.join(scratch, 'tonbrel.html');
+  const demo = path.join(scratch, 'demo.bank');
+  fs.copyFileSync(page_path, copy);
+  fs.copyFileSync(bank, demo);
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
+                                          args: ['--no-sandbox']});
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 1200, height: 760});
+    await page.goto('file://' + copy);
+    await page.waitForFunction(() => !document.getElementById('bank-file').disabled);
+    await (await page.$('#bank-file')).uploadFile(demo);
+    await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 20);
+    await page.click('[role="option"]:nth-child(3)');
+    await page.waitForFunction(() => document.getElementById('sheet').dataset.ready === '2');
+    await page.screenshot({path: picture});
+  } finally {
+    await browser.close();
+    fs.rmSync(scratch, {recursive: true, force: true});
+  }
+}
+
+main(process.argv.slice(2)).catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
