@@ -43,9 +43,8 @@ struct ImportRequest {
   const char* bank_path;
 };
 
-// The run's score, bank file and writers, in static storage rather than on
-// the stack.
-Score score;
+// The run's workspace, bank file and writers, in static storage rather
+// than on the stack.
 ImportWorkspace workspace;
 SongBank bank;
 char bank_file[kLargestBankFile];
@@ -147,9 +146,12 @@ ExitStatus read_the_score(const char* path, OutputWriter& err) {
   }
   std::string_view bytes(score_file, static_cast<std::size_t>(size));
   ScoreBytes source = {bytes, 0};
-  ScoreProblem problem = is_score_archive(bytes)
-                             ? read_score_archive(bytes, score)
-                             : read_score(give_score_chunk, &source, score);
+  ScoreProblem problem =
+      is_score_archive(bytes)
+          ? read_score_archive(bytes, workspace.score, workspace.xml,
+                               workspace.archive)
+          : read_score(give_score_chunk, &source, workspace.score,
+                       workspace.xml);
   if (problem.message[0] == '\0') return ExitStatus::Success;
   return report_problem(err, path, problem);
 }
@@ -191,7 +193,8 @@ ExitStatus import_and_replace(const ImportRequest& request,
   std::size_t size = read_the_bank(file, request.bank_path, err, made);
   if (size == 0) return ExitStatus::Failure;
   static ImportReport import;
-  import_song(score, request.options, bank, request.song, workspace, import);
+  import_song(workspace.score, request.options, bank, request.song, workspace,
+              import);
   if (import.problem.message[0] != '\0') {
     return report_problem(err, request.score_path, import.problem);
   }

@@ -125,15 +125,16 @@ long give_text(void* context, char* bytes, std::size_t size) {
 // The score read and imported in the process, with the run's options.
 void import_in_process(std::string_view file, const std::string& demo,
                        std::uint8_t flags, int song, std::uint8_t lines) {
-  static tonbrel::Score score;
   static GuardedWorkspace guarded;
+  tonbrel::ImportWorkspace& work = guarded.workspace;
   std::fill(std::begin(guarded.before), std::end(guarded.before), kGuard);
   std::fill(std::begin(guarded.after), std::end(guarded.after), kGuard);
   std::string_view rest = file;
   tonbrel::ScoreProblem read =
       tonbrel::is_score_archive(file)
-          ? tonbrel::read_score_archive(file, score)
-          : tonbrel::read_score(give_text, &rest, score);
+          ? tonbrel::read_score_archive(file, work.score, work.xml,
+                                        work.archive)
+          : tonbrel::read_score(give_text, &rest, work.score, work.xml);
   if (read.message[0] != '\0') return;
   tonbrel::ImportOptions options;
   options.top_note = flags & kTopNote;
@@ -146,7 +147,7 @@ void import_in_process(std::string_view file, const std::string& demo,
   auto bank = std::make_unique<tonbrel::SongBank>();
   std::copy_n(demo.data(), kBankSize, bank->image);
   static tonbrel::ImportReport report;
-  tonbrel::import_song(score, options, *bank, song, guarded.workspace, report);
+  tonbrel::import_song(work.score, options, *bank, song, work, report);
   auto intact = [](const unsigned char* guard) {
     return std::all_of(guard, guard + kGuardSize,
                        [](unsigned char byte) { return byte == kGuard; });

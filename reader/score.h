@@ -2,7 +2,8 @@
 // time unit for the whole score, and what the import takes from around
 // them (the title, the first tempo, key and dynamics, the transpositions
 // and the codes that tonbrel-musicxml keeps). read_score fills it from the
-// score's bytes, fed in chunks, with the parser's memory in a fixed arena.
+// score's bytes, fed in chunks, with the parser's memory in the caller's
+// fixed arena.
 // A refusal is a message and, where it has one, the measure's number.
 
 #ifndef TONBREL_READER_SCORE_H_
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 #include "bank/stored_codes.h"
+#include "reader/xml_arena.h"
 
 namespace tonbrel {
 
@@ -79,8 +81,9 @@ struct ScoreProblem {
 using ScoreSource = long (*)(void* context, char* bytes, std::size_t size);
 
 // Reads the score that `read_some` gives, in chunks, until it ends (0) or
-// fails (-1, with errno set). REQUIRES: `score` is not shared.
-ScoreProblem read_score(ScoreSource read_some, void* context, Score& score);
+// fails (-1, with errno set), with the parser's memory in `arena`.
+ScoreProblem read_score(ScoreSource read_some, void* context, Score& score,
+                        XmlArena& arena);
 
 }  // namespace tonbrel
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "reader/xml_arena.h"
+#include "reader/expat_memory.h"
 
 namespace tonbrel {
 
@@ -27,7 +27,6 @@ constexpr unsigned kEncrypted = 1;
 constexpr unsigned kStored = 0;
 constexpr unsigned kDeflated = 8;
 constexpr std::size_t kLargestEntry = 32 * 1024 * 1024;
-constexpr std::size_t kLargestContainer = 64 * 1024;
 constexpr char kContainerPath[] = "META-INF/container.xml";
 constexpr std::size_t kPathRoom = 512;
 
@@ -41,14 +40,7 @@ std::uint32_t read32(std::string_view file, std::size_t at) {
                                 << 16;
 }
 
-struct Entry {
-  unsigned flags;
-  unsigned method;
-  std::uint32_t crc;
-  std::uint32_t packed_size;
-  std::uint32_t size;
-  std::string_view data;
-};
+using Entry = ArchiveEntry;
 
 void set_problem(ScoreProblem& problem, const char* message) {
   std::snprintf(problem.message, kMessageRoom, "%s", message);
@@ -122,22 +114,14 @@ bool find_entry(std::string_view file, std::string_view name, Entry& entry,
   return false;
 }
 
-// An entry as a source of the score's bytes.
-XmlArena inflate_arena;
-
-voidpf inflate_allocate(voidpf, uInt items, uInt size) {
-  return inflate_arena.allocate(static_cast<std::size_t>(items) * size);
+// zlib's memory, in the arena that its opaque pointer carries.
+voidpf inflate_allocate(voidpf arena, uInt items, uInt size) {
+  return static_cast<XmlArena*>(arena)->allocate(
+      static_cast<std::size_t>(items) * size);
 }
-void inflate_release(voidpf, voidpf block) { inflate_arena.release(block); }
-
-struct EntryReader {
-  Entry entry;
-  z_stream stream;
-  std::size_t given;  // bytes handed on
-  std::uint32_t crc;
-  bool failed;
-  const char* problem;
-};
+void inflate_release(voidpf arena, voidpf block) {
+  static_cast<XmlArena*>(arena)->release(block);
+}
 
 long read_entry(void* context, char* bytes, std::size_t size) {
   EntryReader& reader = *static_cast<EntryReader*>(context);
@@ -175,12 +159,13 @@ long read_entry(void* context, char* bytes, std::size_t size) {
 
 // Readies `reader` to give the entry's bytes: false for a method other
 // than stored or deflated, or an inflate that cannot start.
-bool open_entry(const Entry& entry, EntryReader& reader) {
-  reader = EntryReader{entry, {}, 0, 0, false, nullptr};
+bool open_entry(const Entry& entry, XmlArena& arena, EntryReader& reader) {
+  reader = EntryReader{entry, {}, 0, 0, nullptr};
   if (entry.method != kStored && entry.method != kDeflated) return false;
-  inflate_arena.clear();
+  arena.clear();
   reader.stream.zalloc = inflate_allocate;
   reader.stream.zfree = inflate_release;
+  reader.stream.opaque = &arena;
   reader.stream.next_in =
       reinterpret_cast<Bytef*>(const_cast<char*>(entry.data.data()));
   reader.stream.avail_in = static_cast<uInt>(entry.data.size());
@@ -194,19 +179,20 @@ void close_entry(EntryReader& reader) {
 
 // Reads the entry through `read` into the score; a problem of the entry
 // wins over what the reader made of its bytes.
-ScoreProblem read_entry_score(const Entry& entry, Score& score) {
-  static EntryReader reader;
+ScoreProblem read_entry_score(const Entry& entry, Score& score, XmlArena& arena,
+                              ArchiveMemory& memory) {
+  EntryReader& reader = memory.entry;
   ScoreProblem problem = {};
   if (entry.method != kStored && entry.method != kDeflated) {
     set_problem(problem,
                 "the compressed score uses a method other than deflate");
     return problem;
   }
-  if (!open_entry(entry, reader)) {
+  if (!open_entry(entry, memory.inflate, reader)) {
     set_problem(problem, "the compressed score cannot be inflated");
     return problem;
   }
-  problem = read_score(read_entry, &reader, score);
+  problem = read_score(read_entry, &reader, score, arena);
   close_entry(reader);
   if (reader.problem != nullptr) {
     problem = {};
@@ -216,12 +202,12 @@ ScoreProblem read_entry_score(const Entry& entry, Score& score) {
 }
 
 // The container's bytes, inflated whole.
-char container[kLargestContainer];
-
-bool inflate_container(const Entry& entry, std::size_t& size,
-                       ScoreProblem& problem) {
-  static EntryReader reader;
-  if (entry.size > sizeof(container) || !open_entry(entry, reader)) {
+bool inflate_container(const Entry& entry, ArchiveMemory& memory,
+                       std::size_t& size, ScoreProblem& problem) {
+  EntryReader& reader = memory.entry;
+  char(&container)[kLargestContainer] = memory.container;
+  if (entry.size > sizeof(container) ||
+      !open_entry(entry, memory.inflate, reader)) {
     set_problem(problem, "the compressed score's container cannot be read");
     return false;
   }
@@ -263,27 +249,18 @@ void XMLCALL container_element(void* context, const XML_Char* name,
   }
 }
 
-void* XMLCALL container_allocate(std::size_t size) {
-  return inflate_arena.allocate(size);
-}
-void* XMLCALL container_reallocate(void* block, std::size_t size) {
-  return inflate_arena.reallocate(block, size);
-}
-void XMLCALL container_release(void* block) { inflate_arena.release(block); }
-constexpr XML_Memory_Handling_Suite kContainerMemory = {
-    container_allocate, container_reallocate, container_release};
-
 void XMLCALL no_entities(void* context, const XML_Char*, int, const XML_Char*,
                          int, const XML_Char*, const XML_Char*, const XML_Char*,
                          const XML_Char*) {
   XML_StopParser(static_cast<RootFile*>(context)->parser, XML_FALSE);
 }
 
-bool find_root_file(std::string_view text, RootFile& root,
+bool find_root_file(std::string_view text, XmlArena& arena, RootFile& root,
                     ScoreProblem& problem) {
-  inflate_arena.clear();
+  arena.clear();
+  ExpatArena memory(arena);
   root = RootFile{};
-  XML_Parser parser = XML_ParserCreate_MM(nullptr, &kContainerMemory, nullptr);
+  XML_Parser parser = XML_ParserCreate_MM(nullptr, &kExpatArenaMemory, nullptr);
   if (parser == nullptr) {
     set_problem(problem, "the compressed score's container cannot be read");
     return false;
@@ -319,18 +296,20 @@ bool find_root_file(std::string_view text, RootFile& root,
 
 }  // namespace
 
-ScoreProblem read_score_archive(std::string_view file, Score& score) {
+ScoreProblem read_score_archive(std::string_view file, Score& score,
+                                XmlArena& arena, ArchiveMemory& memory) {
   ScoreProblem problem = {};
   Entry entry;
   std::size_t size = 0;
   RootFile root;
   if (!find_entry(file, kContainerPath, entry, problem) ||
-      !inflate_container(entry, size, problem) ||
-      !find_root_file({container, size}, root, problem) ||
+      !inflate_container(entry, memory, size, problem) ||
+      !find_root_file({memory.container, size}, memory.inflate, root,
+                      problem) ||
       !find_entry(file, root.path, entry, problem)) {
     return problem;
   }
-  return read_entry_score(entry, score);
+  return read_entry_score(entry, score, arena, memory);
 }
 
 bool is_score_archive(std::string_view file) {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reader/expat_memory.h"
 #include "reader/score.h"
 #include "reader/score_parser.h"
-#include "reader/xml_arena.h"
 
 namespace tonbrel {
 
@@ -68,16 +68,6 @@ void XMLCALL on_skipped(void* parser, const XML_Char*, int) {
       "the score uses an entity that it does not declare");
 }
 
-// The parser's memory, which lives in the one arena.
-XmlArena arena;
-void* XMLCALL arena_allocate(std::size_t size) { return arena.allocate(size); }
-void* XMLCALL arena_reallocate(void* block, std::size_t size) {
-  return arena.reallocate(block, size);
-}
-void XMLCALL arena_release(void* block) { arena.release(block); }
-constexpr XML_Memory_Handling_Suite kArenaMemory = {
-    arena_allocate, arena_reallocate, arena_release};
-
 void clear_score(Score& score) {
   score.note_count = score.line_count = score.part_count = 0;
   score.units_per_quarter = 1;
@@ -112,10 +102,12 @@ void feed(XML_Parser expat, ScoreParser& parser, ScoreSource read_some,
 
 }  // namespace
 
-ScoreProblem read_score(ScoreSource read_some, void* context, Score& score) {
+ScoreProblem read_score(ScoreSource read_some, void* context, Score& score,
+                        XmlArena& arena) {
   clear_score(score);
   arena.clear();
-  XML_Parser expat = XML_ParserCreate_MM(nullptr, &kArenaMemory, nullptr);
+  ExpatArena memory(arena);
+  XML_Parser expat = XML_ParserCreate_MM(nullptr, &kExpatArenaMemory, nullptr);
   ScoreParser parser(score, expat);
   XML_SetUserData(expat, &parser);
   XML_SetElementHandler(expat, on_start, on_end);

@@ -18,6 +18,7 @@
 #include "bank/song_bank.h"
 #include "bank/step_words.h"
 #include "reader/score.h"
+#include "reader/score_archive.h"
 
 namespace tonbrel {
 
@@ -43,10 +44,15 @@ struct KeptPart {
   int count;
 };
 
-// The memory that an import works in, which its caller owns: the notes
-// kept for each part, the steps written from them, and the bank that is
-// written before it replaces the caller's.
+// The memory that reading and importing a score work in, which the
+// caller owns and passes down: the parsers' arenas and the archive's
+// rooms, the score read, the notes kept for each part, the steps written
+// from them, and the bank that is written before it replaces the
+// caller's. Two imports with two workspaces may run at once.
 struct ImportWorkspace {
+  XmlArena xml;
+  ArchiveMemory archive;
+  Score score;
   KeptPart kept[kPartCount];
   PartSteps part_steps;
   WrittenNote written[kStepsPerPart];

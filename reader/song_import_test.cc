@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bank/key_signature.h"
@@ -62,20 +63,20 @@ struct Imported {
   std::unique_ptr<SongBank> bank;
 };
 
-Imported import_text(const std::string& text, ImportOptions options = {}) {
-  static Score score;
+// The score imported into song 0 of a new bank, in `work`.
+Imported import_with(ImportWorkspace& work, const std::string& text,
+                     ImportOptions options = {}) {
   Source source{text};
   Imported imported;
-  ScoreProblem read = read_score(give, &source, score);
+  ScoreProblem read = read_score(give, &source, work.score, work.xml);
   imported.bank = std::make_unique<SongBank>();
   make_empty_bank(*imported.bank);
   if (read.message[0] != '\0') {
     imported.problem = std::string(read.measure) + ":" + read.message;
     return imported;
   }
-  static ImportReport report;
-  static ImportWorkspace workspace;
-  import_song(score, options, *imported.bank, 0, workspace, report);
+  ImportReport report;
+  import_song(work.score, options, *imported.bank, 0, work, report);
   if (report.problem.message[0] != '\0') {
     imported.problem =
         std::string(report.problem.measure) + ":" + report.problem.message;
@@ -84,6 +85,11 @@ Imported import_text(const std::string& text, ImportOptions options = {}) {
     imported.warnings.push_back(report.warnings[i]);
   }
   return imported;
+}
+
+Imported import_text(const std::string& text, ImportOptions options = {}) {
+  static ImportWorkspace workspace;
+  return import_with(workspace, text, options);
 }
 
 // "key onset+length" for each note of part 1.
@@ -425,6 +431,42 @@ TEST(ImportSongTest, RefusesARootThatIsNoPartwiseScoreAndAnyDeclaration) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(import_text(c.text).problem, c.problem) << c.text;
+  }
+}
+
+// Two imports at once, each in a workspace of its own, give the banks that
+// one import after the other gives: nothing of one is kept where the
+// other can reach it.
+TEST(ImportSongTest, TwoImportsInTwoThreadsGiveTheBanksThatTwoRunsGive) {
+  constexpr int kRounds = 20;
+  const std::string scores[2] = {
+      score_of(repeated(note("C4", 1) + note("E4", 1), 60)),
+      score_of(repeated(note("G5", 2) + note("A5", 1, "<voice>2</voice>"), 30),
+               "<divisions>1</divisions><key><fifths>-2</fifths></key>")};
+  std::string alone[2];
+  for (int i = 0; i < 2; ++i) {
+    auto work = std::make_unique<ImportWorkspace>();
+    Imported imported = import_with(*work, scores[i]);
+    ASSERT_EQ(imported.problem, "") << i;
+    alone[i].assign(reinterpret_cast<const char*>(imported.bank->image),
+                    kBankSize);
+  }
+  std::string at_once[2][kRounds];
+  auto run = [&](int i) {
+    auto work = std::make_unique<ImportWorkspace>();
+    for (int round = 0; round < kRounds; ++round) {
+      Imported imported = import_with(*work, scores[i]);
+      at_once[i][round].assign(
+          reinterpret_cast<const char*>(imported.bank->image), kBankSize);
+    }
+  };
+  std::thread first(run, 0), second(run, 1);
+  first.join();
+  second.join();
+  for (int i = 0; i < 2; ++i) {
+    for (int round = 0; round < kRounds; ++round) {
+      EXPECT_EQ(at_once[i][round], alone[i]) << i << " " << round;
+    }
   }
 }
 
