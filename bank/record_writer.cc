@@ -8,14 +8,6 @@ namespace {
 
 constexpr int kByteBits = 8;
 
-// The order of the codes in StoredCodes, and the field each is stored in.
-constexpr std::size_t kCodeOffsets[kStoredCodeCount - 1] = {
-    kTempoCodeOffset,       kToneSelectorAOffset,   kToneSelectorBOffset,
-    kSharpBitsOffset,       kFlatBitsOffset,        kVolumeCodesOffset,
-    kVolumeCodesOffset + 1, kVolumeCodesOffset + 2,
-};
-constexpr int kStepCountCode = kStoredCodeCount - 1;
-
 }  // namespace
 
 void make_empty_bank(SongBank& bank) {
@@ -36,13 +28,14 @@ void RecordWriter::set_name(std::string_view name) {
   std::memcpy(bytes_ + kNameOffset, name.data(), name.size());
 }
 
+// Each code in its field's bytes, low byte first.
 void RecordWriter::set_codes(const StoredCodes& codes) {
-  for (int code = 0; code < kStepCountCode; ++code) {
-    set_byte(kCodeOffsets[code], codes.values[code]);
+  for (const StoredCodeField& field : kStoredCodeFields) {
+    int value = code_of(codes, field);
+    for (std::size_t byte = 0; byte < field.size; ++byte) {
+      set_byte(field.offset + byte, value >> (kByteBits * byte));
+    }
   }
-  int count = codes.values[kStepCountCode];
-  set_byte(kStepCountOffset, count);
-  set_byte(kStepCountOffset + 1, count >> kByteBits);
 }
 
 void RecordWriter::set_part_steps(int part, const PartSteps& steps) {

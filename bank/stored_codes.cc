@@ -3,17 +3,17 @@
 namespace tonbrel {
 
 StoredCodes stored_codes(const SongRecord& song) {
-  return StoredCodes{{
-      song.tempo_code(),
-      song.tone_selector_a(),
-      song.tone_selector_b(),
-      song.sharp_bits(),
-      song.flat_bits(),
-      song.volume_code(0),
-      song.volume_code(1),
-      song.volume_code(2),
-      song.step_count(),
-  }};
+  StoredCodes codes = {};
+  codes.tempo_code = song.tempo_code();
+  codes.tone_selector_a = song.tone_selector_a();
+  codes.tone_selector_b = song.tone_selector_b();
+  codes.sharp_bits = song.sharp_bits();
+  codes.flat_bits = song.flat_bits();
+  for (int part = 0; part < kPartCount; ++part) {
+    codes.volume_codes[part] = song.volume_code(part);
+  }
+  codes.step_count = song.step_count();
+  return codes;
 }
 
 }  // namespace tonbrel

@@ -64,7 +64,9 @@ constexpr std::size_t kLargestPartNameSize =
 
 constexpr std::size_t largest_field_names_size() {
   std::size_t size = 0;
-  for (std::string_view name : kStoredCodeNames) size += name.size();
+  for (const StoredCodeField& field : kStoredCodeFields) {
+    size += field.name.size();
+  }
   return size;
 }
 
@@ -87,11 +89,11 @@ static_assert(kLargestDocumentSize <= ScoreText::kCapacity);
 void write_identification(const SongRecord& song, ScoreText& document) {
   document.append(kIdentificationOpen);
   StoredCodes codes = stored_codes(song);
-  for (int i = 0; i < kStoredCodeCount; ++i) {
+  for (const StoredCodeField& field : kStoredCodeFields) {
     document.append(kFieldOpen);
-    document.append(kStoredCodeNames[i]);
+    document.append(field.name);
     document.append(kFieldValue);
-    document.append_number(codes.values[i]);
+    document.append_number(code_of(codes, field));
     document.append(kFieldClose);
   }
   document.append(kIdentificationClose);

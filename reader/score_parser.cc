@@ -291,14 +291,14 @@ void ScoreParser::on_text(Text kind) {
 }
 
 void ScoreParser::read_code() {
-  const StoredCodeRange& range = kStoredCodeRanges[field_];
+  const StoredCodeField& field = kStoredCodeFields[field_];
   std::optional<std::int64_t> value =
-      read_count(number_text(), range.lowest, range.highest);
+      read_count(number_text(), field.lowest, field.highest);
   if (!value) {
     refuse("a stored code is not a count that its field can hold");
     return;
   }
-  score_.codes.values[field_] = static_cast<int>(*value);
+  field.code(score_.codes) = static_cast<int>(*value);
   score_.has_code[field_] = true;
 }
 
@@ -380,7 +380,7 @@ void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
     const XML_Char* field = attribute(attributes, "name");
     field_ = -1;
     for (int i = 0; field != nullptr && i < kStoredCodeCount; ++i) {
-      if (kStoredCodeNames[i] == field) field_ = i;
+      if (kStoredCodeFields[i].name == field) field_ = i;
     }
   } else if (is(name, "part")) {
     if (score_.part_count == kMostScoreParts) {

@@ -28,7 +28,6 @@ constexpr int kSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 constexpr int kWhiteNotes[kSemitonesPerOctave] = {kDo, 0,   kRe, 0,   kMi, kFa,
                                                   0,   kSo, 0,   kLa, 0,   kSi};
 constexpr char kUnknownCharacter[] = "?";
-constexpr int kStepCountCode = kStoredCodeCount - 1;
 
 void set_text(char (&to)[kMessageRoom], const char* format, va_list values) {
   std::vsnprintf(to, kMessageRoom, format, values);
@@ -249,7 +248,7 @@ bool Importer::find_step() {
   step_ = ours_ ? quarter : (common != 0 ? common : quarter);
   step_count_ = (score_.length + step_ - 1) / step_;
   if (ours_) {
-    tempo_code_ = score_.codes.values[0];
+    tempo_code_ = score_.codes.tempo_code;
     return true;
   }
   return find_tempo();
@@ -302,8 +301,8 @@ bool Importer::find_tempo() {
 // where that key's rule cannot spell every note.
 void Importer::spell_notes() {
   if (ours_) {
-    key_ = KeyBytes{static_cast<std::uint8_t>(score_.codes.values[3]),
-                    static_cast<std::uint8_t>(score_.codes.values[4])};
+    key_ = KeyBytes{static_cast<std::uint8_t>(score_.codes.sharp_bits),
+                    static_cast<std::uint8_t>(score_.codes.flat_bits)};
   } else if (score_.has_fifths && std::abs(score_.fifths) <= kMostKeyFifths) {
     key_ = key_bytes_of_fifths(score_.fifths);
   }
@@ -350,17 +349,17 @@ void Importer::write_song(SongBank& bank, int song_index) {
   RecordWriter record(bank, song_index);
   StoredCodes codes = ours_ ? score_.codes : StoredCodes{};
   if (!ours_) {
-    codes.values[0] = tempo_code_;
-    codes.values[kStepCountCode] = static_cast<int>(step_count_);
+    codes.tempo_code = tempo_code_;
+    codes.step_count = static_cast<int>(step_count_);
     for (int part = 0; part < kPartCount; ++part) {
-      codes.values[5 + part] =
+      codes.volume_codes[part] =
           part < chosen_count_
               ? volume_code_of(score_.parts[score_.lines[chosen_[part]].part])
               : kMiddleVolumeCode;
     }
   }
-  codes.values[3] = key_.sharp_bits;
-  codes.values[4] = key_.flat_bits;
+  codes.sharp_bits = key_.sharp_bits;
+  codes.flat_bits = key_.flat_bits;
   record.set_codes(codes);
   write_name(record);
   KeySignature key = build_key_signature(SongRecord(bank, song_index));
