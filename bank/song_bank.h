@@ -79,7 +79,8 @@ struct BankLoadResult {
 
 // Opens the existing file at `path` for reading only, reads its first
 // kBankSize bytes into `bank` and checks the signature. On InvalidData the
-// file is closed before the result is returned.
+// file is closed before the result is returned. (bank_file.cc: not in the
+// web page's core.)
 BankLoadResult load_song_bank(const char* path, SongBank& bank);
 
 // True when the image starts with the signature, its final NUL included.

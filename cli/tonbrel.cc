@@ -3,7 +3,7 @@
 #include "bank/song_bank.h"
 #include "cli/messages.h"
 #include "cli/run_request.h"
-#include "cli/song_list.h"
+#include "list/song_list.h"
 #include "sheet/score_sheet.h"
 
 namespace tonbrel {

@@ -8,7 +8,7 @@
 
 #include "bank/song_bank.h"
 #include "cli/messages.h"
-#include "cli/song_list.h"
+#include "list/song_list.h"
 #include "midi/song_file.h"
 #include "musicxml/score_document.h"
 #include "page/book_index.h"

@@ -13,7 +13,7 @@
 #include "bank/part_notes.h"
 #include "bank/song_bank.h"
 #include "bank/volume.h"
-#include "cli/song_list.h"
+#include "list/song_list.h"
 #include "midi/song_file.h"
 #include "musicxml/score_document.h"
 #include "page/song_page.h"

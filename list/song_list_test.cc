@@ -1,4 +1,4 @@
-#include "cli/song_list.h"
+#include "list/song_list.h"
 
 #include <gtest/gtest.h>
 

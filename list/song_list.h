@@ -2,8 +2,8 @@
 // its index, its name left-aligned in 30 bytes (a longer name is written
 // whole) and its stored step count as a signed number.
 
-#ifndef TONBREL_CLI_SONG_LIST_H_
-#define TONBREL_CLI_SONG_LIST_H_
+#ifndef TONBREL_LIST_SONG_LIST_H_
+#define TONBREL_LIST_SONG_LIST_H_
 
 #include <string_view>
 
@@ -26,4 +26,4 @@ void write_utf8_song_name(std::string_view name, OutputWriter& out);
 
 }  // namespace tonbrel
 
-#endif  // TONBREL_CLI_SONG_LIST_H_
+#endif  // TONBREL_LIST_SONG_LIST_H_
