@@ -69,6 +69,9 @@ int bounded_step_count(const SongRecord& song);
 
 enum class BankLoadError { None, OpenFailed, InvalidData };
 
+// What every program and the web page say of InvalidData.
+inline constexpr char kInvalidDataText[] = "invalid data structure";
+
 // What load_song_bank gives: on success the still-open bank file, on
 // OpenFailed the system's text for the error.
 struct BankLoadResult {

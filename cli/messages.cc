@@ -24,7 +24,10 @@ ExitStatus report_load_error(const char* program, const BankLoadResult& load,
   if (load.error == BankLoadError::OpenFailed) {
     err.print("%s: %s\n", program, load.open_error_text);
   } else {
-    err.print("%s: invalid data structure\n", program);
+    err.write(program);
+    err.write(": ");
+    err.write(kInvalidDataText);
+    err.write("\n");
   }
   return ExitStatus::Failure;
 }
@@ -34,7 +37,7 @@ ExitStatus report_bank_error(const char* program, const char* path,
   return report_path_text(program, path,
                           load.error == BankLoadError::OpenFailed
                               ? load.open_error_text
-                              : "invalid data structure",
+                              : kInvalidDataText,
                           err);
 }
 

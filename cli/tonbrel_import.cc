@@ -180,7 +180,7 @@ std::size_t read_the_bank(const ResolvedFile& file, const char* path,
   if (larger) return report(err, path, "the bank file is larger than 4 MiB"), 0;
   std::memcpy(bank.image, bank_file, kBankSize);
   if (static_cast<std::size_t>(size) < kBankSize || !has_bank_signature(bank)) {
-    return report(err, path, "invalid data structure"), 0;
+    return report(err, path, kInvalidDataText), 0;
   }
   return static_cast<std::size_t>(size);
 }
@@ -274,7 +274,7 @@ ExitStatus run_tonbrel_import(int argc, const char* const* argv,
       err.write(kUsage);
       break;
     case Parse::SongNumber:
-      err.print("%s: song number is 0 to 19\n", kProgram);
+      report_song_number_range(kProgram, err);
       break;
     case Parse::Run:
       status = read_the_score(request.score_path, err);

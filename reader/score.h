@@ -20,7 +20,9 @@ inline constexpr int kMostScoreNotes = 8192;
 inline constexpr int kMostScoreLines = 32;
 inline constexpr int kMostScoreParts = 16;
 inline constexpr std::size_t kTitleRoom = 512;
-inline constexpr std::size_t kMessageRoom = 256;
+// Room for the longest message of the reader and the import, whole: the
+// refusal that names every line of the score (song_import.cc bounds it).
+inline constexpr std::size_t kMessageRoom = 2048;
 inline constexpr std::size_t kMeasureNumberRoom = 16;
 
 // A line: one voice of one staff of one part.

@@ -28,6 +28,14 @@ constexpr int kSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 constexpr int kWhiteNotes[kSemitonesPerOctave] = {kDo, 0,   kRe, 0,   kMi, kFa,
                                                   0,   kSo, 0,   kLa, 0,   kSi};
 constexpr char kUnknownCharacter[] = "?";
+// The longest name of a line in the refusal of too many lines, whose
+// counts are at most 2^24, and the words around the names.
+constexpr char kLongestLineName[] =
+    ", 32: part 16 staff -16777216 voice -16777216";
+constexpr std::size_t kLinesRefusalWords = 128;
+static_assert(kMostScoreLines * (sizeof(kLongestLineName) - 1) +
+                  kLinesRefusalWords <=
+              kMessageRoom);
 
 void set_text(char (&to)[kMessageRoom], const char* format, va_list values) {
   std::vsnprintf(to, kMessageRoom, format, values);

@@ -350,6 +350,18 @@ class ProgramTest(unittest.TestCase):
                 self.assertEqual(after[start + offset], 0xAB, offset)
         self.assertNotEqual(after[start:start + RECORD_SIZE], bytes(bank[start:start + RECORD_SIZE]))
 
+    def test_a_refusal_that_names_ten_lines_is_whole(self):
+        voices = "".join(
+            f"<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration>"
+            f"<voice>{voice}</voice></note><backup><duration>1</duration></backup>"
+            for voice in range(1, 11))
+        score = self.folder.file("ten.xml", little_score(body=voices))
+        names = ", ".join(f"{line}: part 1 staff 1 voice {line}" for line in range(1, 11))
+        self.assert_refused(
+            import_score(score, self.bank),
+            f"tonbrel-import: {score}: the score has 10 lines and a bank song three parts; "
+            f"choose them with --lines ({names})\r\n")
+
     def test_a_song_longer_than_a_part_is_refused_with_the_steps_it_needs(self):
         whole_notes = "".join("<note><pitch><step>C</step><octave>4</octave></pitch>"
                               "<duration>8</duration></note>" for _ in range(300))

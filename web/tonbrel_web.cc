@@ -97,7 +97,7 @@ TONBREL_EXPORT(tonbrel_bank_size) int tonbrel_bank_size() {
 // programs' message, and the open bank stays as it was.
 TONBREL_EXPORT(tonbrel_open_bank) int tonbrel_open_bank(int size) {
   if (size < static_cast<int>(kBankSize) || !has_bank_signature(bank_room)) {
-    return set_output("invalid data structure");
+    return set_output(kInvalidDataText);
   }
   open_bank = bank_room;
   return 0;
