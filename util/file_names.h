@@ -86,6 +86,16 @@ inline bool is_made_beside(std::string_view name, std::string_view base,
          name.substr(1 + base.size(), mark.size()) == mark;
 }
 
+// The folder's flush after the rename, where a failure leaves the file
+// replaced: NotFlushed.
+inline FileResult flush_after_rename(const ResolvedFile& file,
+                                     FlushFolder flush) {
+  char folder[kLongestPath];
+  folder_of(file.path, folder);
+  int error = flush(folder);
+  return error == 0 ? FileResult{} : FileResult{FileProblem::NotFlushed, error};
+}
+
 }  // namespace tonbrel
 
 #endif  // TONBREL_UTIL_FILE_NAMES_H_

@@ -129,21 +129,6 @@ int fill_new_file(int file, std::string_view bytes, const FileFacts& facts) {
   return fsync(file) == 0 ? 0 : errno;
 }
 
-struct StaleFiles {
-  const char* folder;
-  std::string_view base;
-};
-
-void remove_if_stale(void* context, const char* name) {
-  const StaleFiles& stale = *static_cast<StaleFiles*>(context);
-  if (!is_made_beside(name, stale.base, kNewFileMark)) return;
-  char path[kLongestPath];
-  if (std::snprintf(path, sizeof(path), "%s/%s", stale.folder, name) <
-      static_cast<int>(sizeof(path))) {
-    unlink(path);
-  }
-}
-
 }  // namespace
 
 int resolve_file(const char* path, ResolvedFile& file) {
@@ -215,13 +200,6 @@ void remove_lock(const char* path, int lock) {
   close(lock);
 }
 
-void remove_stale_new_files(const ResolvedFile& file) {
-  char folder[kLongestPath];
-  folder_of(file.path, folder);
-  StaleFiles stale = {folder, base_name(file.path)};
-  list_folder(folder, remove_if_stale, &stale);
-}
-
 int flush_folder(const char* folder) {
   int handle = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return errno;
@@ -243,10 +221,7 @@ FileResult replace_file(const ResolvedFile& file, const FileFacts& facts,
     unlink(new_path);
     return system_error(error);
   }
-  char folder[kLongestPath];
-  folder_of(file.path, folder);
-  error = flush(folder);
-  return error == 0 ? FileResult{} : FileResult{FileProblem::NotFlushed, error};
+  return flush_after_rename(file, flush);
 }
 
 }  // namespace tonbrel

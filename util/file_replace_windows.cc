@@ -98,21 +98,6 @@ int wait_for_lock(HANDLE handle, const char* lock_path, LockWait on_wait,
   return try_lock(handle, 0) ? 0 : error_of_last_call();
 }
 
-struct StaleFiles {
-  const char* folder;
-  std::string_view base;
-};
-
-void remove_if_stale(void* context, const char* name) {
-  const StaleFiles& stale = *static_cast<StaleFiles*>(context);
-  if (!is_made_beside(name, stale.base, kNewFileMark)) return;
-  char path[kLongestPath];
-  if (std::snprintf(path, sizeof(path), "%s\\%s", stale.folder, name) <
-      static_cast<int>(sizeof(path))) {
-    DeleteFileA(path);
-  }
-}
-
 }  // namespace
 
 int resolve_file(const char* path, ResolvedFile& file) {
@@ -205,13 +190,6 @@ void remove_lock(const char* path, int lock) {
   DeleteFileA(lock_path);
 }
 
-void remove_stale_new_files(const ResolvedFile& file) {
-  char folder[kLongestPath];
-  folder_of(file.path, folder);
-  StaleFiles stale = {folder, base_name(file.path)};
-  list_folder(folder, remove_if_stale, &stale);
-}
-
 int flush_folder(const char*) { return 0; }
 
 FileResult replace_file(const ResolvedFile& file, const FileFacts& facts,
@@ -245,10 +223,7 @@ FileResult replace_file(const ResolvedFile& file, const FileFacts& facts,
     _unlink(new_path);
     return system_error(error);
   }
-  char folder[kLongestPath];
-  folder_of(file.path, folder);
-  error = flush(folder);
-  return error == 0 ? FileResult{} : FileResult{FileProblem::NotFlushed, error};
+  return flush_after_rename(file, flush);
 }
 
 }  // namespace tonbrel
