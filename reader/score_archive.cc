@@ -217,6 +217,12 @@ bool inflate_container(const Entry& entry, ArchiveMemory& memory,
     count = read_entry(&reader, container + size, sizeof(container) - size);
     size += count > 0 ? static_cast<std::size_t>(count) : 0;
   } while (count > 0 && size < sizeof(container));
+  // A full room ends the loop before the entry's end has been read: read
+  // once past it, so that its size and CRC are checked as at any end.
+  if (count > 0) {
+    char beyond;
+    count = read_entry(&reader, &beyond, sizeof(beyond));
+  }
   close_entry(reader);
   if (count < 0 || size != entry.size) {
     set_problem(problem,
