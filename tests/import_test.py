@@ -513,10 +513,13 @@ def midi_without_name(bank, song):
 if __name__ == "__main__":
     if KIND in ("samples", "musescore") and not os.path.isdir(SAMPLES):
         skip(f"no samples in {SAMPLES}")
+    # The program's tests read no MIDI file; the others check the notes
+    # that tonbrel-midi plays.
     try:
         import mido  # noqa: F401
     except ImportError:
-        skip("mido is missing (Debian: python3-mido)")
+        if KIND != "program":
+            skip("mido is missing (Debian: python3-mido)")
     if KIND == "musescore" and not shutil.which("mscore3"):
         skip("no MuseScore 3 (apt-get install musescore3)")
     tests = {"samples": SampleTest, "round-trip": RoundTripTest, "program": ProgramTest,
