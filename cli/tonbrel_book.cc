@@ -28,10 +28,9 @@ constexpr char kHelp[] =
     "the list, and each song's page, sheet, MIDI file and MusicXML score.\n";
 constexpr int kExpectedArgc = 3;  // the program's name and two arguments
 constexpr std::size_t kPathRoom = 4096;
-// The temporary folder's name, .TARGET.tonbrel-book-XXXXXX beside the
-// folder named, so that a book that was killed can be told by its name:
-// the mark, then as many letters as make_temporary_folder makes unique,
-// each 'X' until then.
+// The temporary folder's name beside the folder named: a dot, the
+// target's name, the mark, then the six letters that make_temporary_folder
+// makes unique, so that a book that was killed can be told by its name.
 constexpr char kPartialMark[] = ".tonbrel-book-";
 // The longest name of a file in a folder, and so the longest target name
 // that leaves room for its temporary folder's name.

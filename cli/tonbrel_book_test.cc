@@ -154,7 +154,7 @@ TEST_F(RunTonbrelBookTest, RefusesBadArgumentsAndBanksAndMakesNothing) {
 // songbook's name; a longer one is refused before anything is made.
 TEST_F(RunTonbrelBookTest, TakesTheLongestNameAndRefusesALongerOne) {
   // The longest name of a file, less the temporary folder's dot and mark
-  // ".tonbrel-book-XXXXXX".
+  // ".tonbrel-book-" and its six letters.
   std::string longest = dir_.file(std::string(255 - 21, 'b'));
   EXPECT_EQ(run_book({demo_, longest}).status, ExitStatus::Success);
   fs::remove_all(longest);

@@ -1,7 +1,8 @@
 // The names that replacing a file puts beside it: the lock NAME.lock, and
-// the new file .NAME.tonbrel-new-XXXXXX, whose six X the system replaces
-// with letters of its own choosing. A name of the new file's form is the
-// file's own, so that what a killed replacer left can be told and removed.
+// the new file .NAME.tonbrel-new- and six letters of the system's choosing
+// (kUniqueLetters is the template that mkostemp and _mktemp_s fill). A name
+// of the new file's form is the file's own, so that what a killed replacer
+// left can be told and removed.
 
 #ifndef TONBREL_UTIL_FILE_NAMES_H_
 #define TONBREL_UTIL_FILE_NAMES_H_
@@ -76,8 +77,8 @@ inline void folder_of(const char* path, char (&folder)[kLongestPath]) {
   join_names(folder, {part.empty() ? "." : part});
 }
 
-// A name .BASE.MARK-XXXXXX that a program made beside the file `base`,
-// such as a replacer's new file (kNewFileMark).
+// A name .BASE.MARK and six letters that a program made beside the file
+// `base`, such as a replacer's new file (kNewFileMark).
 inline bool is_made_beside(std::string_view name, std::string_view base,
                            std::string_view mark) {
   std::size_t size = 1 + base.size() + mark.size();

@@ -8,12 +8,13 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "util/file_names.h"
 #include "util/platform.h"
@@ -27,7 +28,7 @@ constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kModeBits = 07777;
 // How long a lock is tried before the wait is told: tries of 10 ms.
 constexpr int kQuietLockTries = 100;
-constexpr long kLockTryNanoseconds = 10'000'000;
+constexpr std::chrono::milliseconds kLockTry{10};
 // Opened so that no FIFO or device can make the open wait, and no link
 // is followed at the last name.
 constexpr int kOpenQuietly = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
@@ -92,8 +93,7 @@ int wait_for_lock(int lock, const char* lock_path, LockWait on_wait,
   for (int tries = 0; tries < kQuietLockTries; ++tries) {
     if (try_lock(lock)) return 0;
     if (errno != EWOULDBLOCK) return errno;
-    timespec pause = {0, kLockTryNanoseconds};
-    nanosleep(&pause, nullptr);
+    std::this_thread::sleep_for(kLockTry);
   }
   on_wait(context, lock_path);
   while (flock(lock, LOCK_EX) != 0) {
