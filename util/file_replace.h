@@ -3,18 +3,19 @@
 // file that it names, which need not exist yet: the link stays a link.
 // Only a regular file that its owner may write, with one hard link, is
 // replaced (replacing a file of several links would split them). The new
-// bytes go to a new file beside it, named .NAME.tonbrel-new-XXXXXX and
-// created exclusively; it takes the file's owner and group where the
-// process may give them, and its mode (a new file takes what the umask
-// leaves of 0666); it is flushed to the disk and renamed over the file.
-// A failure before the rename leaves the file as it was and no new file
-// behind. After the rename the folder is flushed; a failure there is
-// NotFlushed: the file holds the new bytes whole, but a crash of the
-// system could still lose them. A lock on the empty regular file
-// NAME.lock beside the file, which stays (or is removed, for a lock that
-// need not), keeps two replacers from losing each other's change; under it, the
-// new files that killed replacers left are removed. Nothing is ever followed,
-// created or opened through a link or anything but a regular file at NAME.lock.
+// bytes go to a new file beside it, named .NAME.tonbrel-new- and six
+// letters of the system's choosing, created exclusively; it takes the
+// file's owner and group where the process may give them, and its mode (a
+// new file takes what the umask leaves of 0666); it is flushed to the disk
+// and renamed over the file. A failure before the rename leaves the file
+// as it was and no new file behind. After the rename the folder is
+// flushed; a failure there is NotFlushed: the file holds the new bytes
+// whole, but a crash of the system could still lose them. A lock on the
+// empty regular file NAME.lock beside the file, which stays (or is
+// removed, for a lock that need not), keeps two replacers from losing each
+// other's change; under it, the new files that killed replacers left are
+// removed. Nothing is ever followed, created or opened through a link or
+// anything but a regular file at NAME.lock.
 
 #ifndef TONBREL_UTIL_FILE_REPLACE_H_
 #define TONBREL_UTIL_FILE_REPLACE_H_
