@@ -226,6 +226,21 @@ TEST_F(RunTonbrelBookTest, ListsTheSongsAsTonbrelDoesInUtf8WithLf) {
   EXPECT_NE(index.find("<tr class=\"empty\"><td>03</td>"), std::string::npos);
 }
 
+// The bank's file name is the index's title and heading, as text. (A
+// Windows file name cannot hold < or >.)
+#ifndef _WIN32
+TEST_F(RunTonbrelBookTest, WritesTheBanksFileNameAsTextNotMarkup) {
+  std::string bank = dir_.file("<b>&x.bank");
+  write_file(bank, read_file(demo_));
+  ASSERT_EQ(run_book({bank, book_}).status, ExitStatus::Success);
+  std::string index = read_file(book_ + "/index.html");
+  EXPECT_NE(index.find("<title>&lt;b&gt;&amp;x.bank</title>"),
+            std::string::npos);
+  EXPECT_NE(index.find("<h1>&lt;b&gt;&amp;x.bank</h1>"), std::string::npos);
+  EXPECT_EQ(index.find("<b>"), std::string::npos);
+}
+#endif
+
 TEST_F(RunTonbrelBookTest, WritesTheDemosIndexAndPagesByteForByte) {
   ASSERT_EQ(run_book({demo_, book_}).status, ExitStatus::Success);
   EXPECT_EQ(read_file(book_ + "/index.html"), expected_file("demo.index.html"));

@@ -11,6 +11,7 @@
 #include "bank/key_signature.h"
 #include "bank/part_notes.h"
 #include "bank/record_writer.h"
+#include "bank/stored_codes.h"
 #include "reader/xml_arena.h"
 #include "tests/support/test_support.h"
 
@@ -432,6 +433,122 @@ TEST(ImportSongTest, RefusesARootThatIsNoPartwiseScoreAndAnyDeclaration) {
   for (const Case& c : cases) {
     EXPECT_EQ(import_text(c.text).problem, c.problem) << c.text;
   }
+}
+
+// Each rule of the reading and the mapping, held by a score that a
+// one-line change to it would import otherwise.
+TEST(ImportSongTest, KeepsEachRuleOfTheReadingAndTheMapping) {
+  const std::string divisions = "<divisions>1</divisions>";
+  ImportOptions nearest;
+  nearest.nearest_tempo = true;
+  // Staves without voices are lines of their own.
+  std::string staves = note("C4", 2, "<staff>1</staff>") +
+                       "<backup><duration>2</duration></backup>" +
+                       note("C3", 2, "<staff>2</staff>");
+  Imported two_staves = import_text(score_of(staves));
+  EXPECT_EQ(two_staves.problem, "");
+  EXPECT_EQ(notes_of(*two_staves.bank, 1),
+            (std::vector<std::string>{"48 0+2"}));
+  // The first key and the first sound tempo win over later ones.
+  std::string later =
+      note("G4", 1) + "<attributes><key><fifths>2</fifths></key></attributes>" +
+      "<direction><sound tempo=\"188\"/></direction>" + note("A4", 1);
+  Imported first = import_text(
+      score_of("<direction><sound tempo=\"126\"/></direction>" + later,
+               divisions + "<key><fifths>1</fifths></key>"));
+  EXPECT_EQ(first.problem, "");
+  SongRecord first_song(*first.bank, 0);
+  EXPECT_EQ(
+      key_signature_fifths(first_song.sharp_bits(), first_song.flat_bits()), 1);
+  EXPECT_EQ(first_song.tempo_code(), 12);
+  // Seven fifths are beyond the key bytes: no key, every note spelled.
+  Imported seven = import_text(
+      score_of(note("C14", 1), divisions + "<key><fifths>7</fifths></key>"));
+  EXPECT_EQ(seven.problem, "");
+  EXPECT_EQ(SongRecord(*seven.bank, 0).sharp_bits(), 0);
+  // A measure starts where its longest voice ends.
+  std::string voices = note("C4", 4) +
+                       "<backup><duration>4</duration></backup>" +
+                       note("E4", 2, "<voice>2</voice>") +
+                       "</measure><measure number=\"8\">" + note("D4", 1);
+  Imported measures = import_text(score_of(voices), nearest);
+  EXPECT_EQ(measures.problem, "");
+  EXPECT_EQ(notes_of(*measures.bank),
+            (std::vector<std::string>{"60 0+4", "62 4+1"}));
+  // A tie joins only the same pitch.
+  std::string tied = note("C4", 1, "<tie type=\"start\"/>") +
+                     note("D4", 1, "<tie type=\"stop\"/>");
+  EXPECT_EQ(notes_of(*import_text(score_of(tied), nearest).bank),
+            (std::vector<std::string>{"60 0+1", "62 1+1"}));
+  // A backup before the score's start is refused.
+  EXPECT_EQ(import_text(score_of(note("C4", 1) +
+                                 "<backup><duration>2</duration></backup>"))
+                .problem,
+            "7:a backup goes back before the score's start");
+  // Sound dynamics 75 is velocity 67.5, nearest the third code's 60; a part
+  // that no line fills takes the middle code.
+  Imported dynamics = import_text(score_of(
+      "<direction><sound dynamics=\"75\"/></direction>" + note("C4", 1)));
+  EXPECT_EQ(SongRecord(*dynamics.bank, 0).volume_code(0), 3);
+  EXPECT_EQ(SongRecord(*dynamics.bank, 0).volume_code(2), 2);
+  // A line with no dynamics takes the middle code too.
+  EXPECT_EQ(SongRecord(*first.bank, 0).volume_code(0), 2);
+}
+
+TEST(ImportSongTest, HalvesToExactlyTheLastStepThatFits) {
+  // 128 quarters at 60 a minute: halved once, to 256 eighths at 120.
+  std::string music = "<direction><sound tempo=\"60\"/></direction>" +
+                      repeated(note("C4", 1), 128);
+  Imported imported = import_text(score_of(music));
+  EXPECT_EQ(imported.problem, "");
+  EXPECT_EQ(SongRecord(*imported.bank, 0).step_count(), 256);
+}
+
+// Under --lines 2,1 each bank part takes the volume of its own score part.
+TEST(ImportSongTest, TakesEachChosenLinesOwnPartsVolume) {
+  std::string two_parts =
+      "<score-partwise><part id=\"P1\"><measure number=\"1\"><attributes>"
+      "<divisions>1</divisions></attributes><direction><sound "
+      "dynamics=\"111\"/></direction>" +
+      note("C4", 1) +
+      "</measure></part><part id=\"P2\"><measure number=\"1\"><attributes>"
+      "<divisions>1</divisions></attributes><direction><sound "
+      "dynamics=\"67\"/></direction>" +
+      note("D4", 1) + "</measure></part></score-partwise>";
+  ImportOptions swapped;
+  swapped.lines[0] = 2;
+  swapped.lines[1] = 1;
+  swapped.line_count = 2;
+  Imported imported = import_text(two_parts, swapped);
+  ASSERT_EQ(imported.problem, "");
+  SongRecord song(*imported.bank, 0);
+  EXPECT_EQ(song.volume_code(0), 3);  // 67 is velocity 60.3
+  EXPECT_EQ(song.volume_code(1), 1);  // 111 is velocity 99.9
+}
+
+// A score with tonbrel-musicxml's codes but a note finer than a quarter
+// is no score of ours: its step and codes are worked out, not trusted.
+TEST(ImportSongTest, TrustsTheStoredCodesOnlyForWholeQuarters) {
+  std::string codes = "<identification><miscellaneous>";
+  for (const StoredCodeField& field : kStoredCodeFields) {
+    codes += "<miscellaneous-field name=\"" + std::string(field.name) + "\">" +
+             (field.name == "tonbrel-step-count" ? "2" : "16") +
+             "</miscellaneous-field>";
+  }
+  codes += "</miscellaneous></identification>";
+  std::string text = "<score-partwise>" + codes +
+                     "<part id=\"P1\"><measure number=\"1\"><attributes>"
+                     "<divisions>2</divisions></attributes>" +
+                     note("C4", 1) + note("D4", 1) +
+                     "</measure></part></score-partwise>";
+  ImportOptions nearest;
+  nearest.nearest_tempo = true;
+  Imported imported = import_text(text, nearest);
+  ASSERT_EQ(imported.problem, "");
+  SongRecord song(*imported.bank, 0);
+  EXPECT_EQ(song.tone_selector_a(), 0);
+  EXPECT_EQ(notes_of(*imported.bank),
+            (std::vector<std::string>{"60 0+1", "62 1+1"}));
 }
 
 // Two imports at once, each in a workspace of its own, give the banks that
