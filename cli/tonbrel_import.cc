@@ -206,15 +206,15 @@ ExitStatus import_and_replace(const ImportRequest& request,
     err.write(import.warnings[i]);
     err.write("\n");
   }
+  std::memcpy(bank_file, bank.image, kBankSize);
+  FileResult replaced = replace_file(file, facts, {bank_file, size}, flush);
   // A mistyped bank's name would otherwise make a new bank without a word.
-  if (made) {
+  if (made && (replaced.ok() || replaced.problem == FileProblem::NotFlushed)) {
     for (std::string_view piece :
          {kProgram, ": warning: made a new bank ", request.bank_path, "\n"}) {
       err.write(piece);
     }
   }
-  std::memcpy(bank_file, bank.image, kBankSize);
-  FileResult replaced = replace_file(file, facts, {bank_file, size}, flush);
   if (replaced.ok()) return ExitStatus::Success;
   return report_file_problem(kProgram, request.bank_path, replaced, facts, err);
 }
