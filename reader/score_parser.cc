@@ -26,29 +26,94 @@ constexpr double kLargestLevel = 1e6;
 constexpr int kMostBeatDots = 60;
 constexpr double kDynamicsToVelocity = 0.9;  // sound dynamics 100 is 90
 
-struct NamedText {
+// The elements that the reader acts on, by name, each found once per start
+// and end in a table hashed at compile time.
+
+struct NamedElement {
   std::string_view name;
+  Element element;
+  bool collects;  // its text is collected, as `text`
   Text text;
 };
 
-constexpr NamedText kTexts[] = {
-    {"work-title", Text::WorkTitle},
-    {"movement-title", Text::MovementTitle},
-    {"miscellaneous-field", Text::Field},
-    {"divisions", Text::Divisions},
-    {"fifths", Text::Fifths},
-    {"chromatic", Text::Chromatic},
-    {"octave-change", Text::OctaveChange},
-    {"step", Text::Step},
-    {"display-step", Text::None},
-    {"alter", Text::Alter},
-    {"octave", Text::Octave},
-    {"duration", Text::Duration},
-    {"voice", Text::Voice},
-    {"staff", Text::Staff},
-    {"beat-unit", Text::BeatUnit},
-    {"per-minute", Text::PerMinute},
+constexpr NamedElement kElements[] = {
+    {"work-title", Element::WorkTitle, true, Text::WorkTitle},
+    {"movement-title", Element::MovementTitle, true, Text::MovementTitle},
+    {"miscellaneous-field", Element::Field, true, Text::Field},
+    {"divisions", Element::Divisions, true, Text::Divisions},
+    {"fifths", Element::Fifths, true, Text::Fifths},
+    {"chromatic", Element::Chromatic, true, Text::Chromatic},
+    {"octave-change", Element::OctaveChange, true, Text::OctaveChange},
+    {"step", Element::Step, true, Text::Step},
+    // An unpitched note's display step is no pitch: it stops the step's.
+    {"display-step", Element::DisplayStep, true, Text::None},
+    {"alter", Element::Alter, true, Text::Alter},
+    {"octave", Element::Octave, true, Text::Octave},
+    {"duration", Element::Duration, true, Text::Duration},
+    {"voice", Element::Voice, true, Text::Voice},
+    {"staff", Element::Staff, true, Text::Staff},
+    {"beat-unit", Element::BeatUnit, true, Text::BeatUnit},
+    {"per-minute", Element::PerMinute, true, Text::PerMinute},
+    {"part", Element::Part, false, Text::None},
+    {"measure", Element::Measure, false, Text::None},
+    {"note", Element::Note, false, Text::None},
+    {"grace", Element::Grace, false, Text::None},
+    {"chord", Element::Chord, false, Text::None},
+    {"rest", Element::Rest, false, Text::None},
+    {"unpitched", Element::Unpitched, false, Text::None},
+    {"tie", Element::Tie, false, Text::None},
+    {"backup", Element::Backup, false, Text::None},
+    {"forward", Element::Forward, false, Text::None},
+    {"metronome", Element::Metronome, false, Text::None},
+    {"beat-unit-dot", Element::BeatUnitDot, false, Text::None},
+    {"dynamics", Element::Dynamics, false, Text::None},
+    {"key", Element::Key, false, Text::None},
+    {"transpose", Element::Transpose, false, Text::None},
+    {"sound", Element::Sound, false, Text::None},
 };
+
+constexpr std::size_t kElementSlots = 128;
+constexpr std::int8_t kNoElement = -1;
+static_assert(std::size(kElements) < kElementSlots / 2);
+
+// A name's slot: its length and its first and last bytes, which tell the
+// reader's names apart almost everywhere. REQUIRES: a name is not empty.
+constexpr std::size_t slot_of(std::string_view name) {
+  return (name.size() * 37 + static_cast<unsigned char>(name.front()) * 5 +
+          static_cast<unsigned char>(name.back())) %
+         kElementSlots;
+}
+
+struct ElementSlots {
+  std::int8_t element[kElementSlots];
+};
+
+constexpr ElementSlots make_element_slots() {
+  ElementSlots slots = {};
+  for (std::int8_t& element : slots.element) element = kNoElement;
+  for (std::size_t i = 0; i < std::size(kElements); ++i) {
+    std::size_t slot = slot_of(kElements[i].name);
+    while (slots.element[slot] != kNoElement) {
+      slot = (slot + 1) % kElementSlots;
+    }
+    slots.element[slot] = static_cast<std::int8_t>(i);
+  }
+  return slots;
+}
+
+constexpr ElementSlots kElementSlotTable = make_element_slots();
+
+// The element of that name, or null for one that the reader passes by.
+const NamedElement* element_named(std::string_view name) {
+  if (name.empty()) return nullptr;
+  for (std::size_t slot = slot_of(name);
+       kElementSlotTable.element[slot] != kNoElement;
+       slot = (slot + 1) % kElementSlots) {
+    const NamedElement& element = kElements[kElementSlotTable.element[slot]];
+    if (element.name == name) return &element;
+  }
+  return nullptr;
+}
 
 struct MarkVelocity {
   std::string_view mark;
@@ -362,13 +427,12 @@ void ScoreParser::check_root(std::string_view name,
 }
 
 void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
-  for (const NamedText& named : kTexts) {
-    if (named.name == name) {
-      collecting_ = named.text;
-      text_size_ = 0;
-      text_[0] = '\0';
-      text_cut_ = false;
-    }
+  const NamedElement* element = element_named(name);
+  if (element != nullptr && element->collects) {
+    collecting_ = element->text;
+    text_size_ = 0;
+    text_[0] = '\0';
+    text_cut_ = false;
   }
   if (depth_++ == 0) check_root(name, attributes);
   if (in_dynamics_) {
@@ -376,92 +440,148 @@ void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
       if (mark.mark == name) add_velocity(mark.velocity);
     }
   }
-  if (is(name, "miscellaneous-field")) {
-    const XML_Char* field = attribute(attributes, "name");
-    field_ = -1;
-    for (int i = 0; field != nullptr && i < kStoredCodeCount; ++i) {
-      if (kStoredCodeFields[i].name == field) field_ = i;
-    }
-  } else if (is(name, "part")) {
-    if (score_.part_count == kMostScoreParts) {
-      refuse("the score has more parts than the import can tell apart");
-      return;
-    }
-    part_ = score_.part_count++;
-    score_.parts[part_] = ScorePart{};
-    divisions_ = 1;
-    position_ = measure_end_ = last_onset_ = 0;
-  } else if (is(name, "measure")) {
-    const XML_Char* number = attribute(attributes, "number");
-    copy_text(measure_, kMeasureNumberRoom, number != nullptr ? number : "");
-    position_ = measure_end_;
-  } else if (is(name, "note")) {
-    start_note();
-  } else if (in_note_ && is(name, "grace")) {
-    note_.grace = true;
-  } else if (in_note_ && is(name, "chord")) {
-    note_.chord = true;
-  } else if (in_note_ && is(name, "rest")) {
-    note_.rest = true;
-  } else if (in_note_ && is(name, "unpitched")) {
-    note_.unpitched = true;
-  } else if (in_note_ && is(name, "tie")) {
-    const XML_Char* type = attribute(attributes, "type");
-    if (type != nullptr && is(type, "start")) note_.tie_start = true;
-    if (type != nullptr && is(type, "stop")) note_.tie_stop = true;
-  } else if (is(name, "backup") || is(name, "forward")) {
-    (is(name, "backup") ? in_backup_ : in_forward_) = true;
-    move_ = 0;
-  } else if (is(name, "metronome")) {
-    in_metronome_ = true;
-    beat_unit_ = 0;
-    beat_dots_ = 0;
-  } else if (in_metronome_ && is(name, "beat-unit-dot")) {
-    ++beat_dots_;
-  } else if (is(name, "dynamics")) {
-    in_dynamics_ = true;
-  } else if (is(name, "key")) {
-    in_key_ = true;
-  } else if (is(name, "transpose")) {
-    in_transpose_ = true;
-    chromatic_ = octave_change_ = 0;
-  } else if (is(name, "sound")) {
-    read_sound(attributes);
+  if (element != nullptr) start_element(element->element, attributes);
+}
+
+void ScoreParser::start_element(Element element, const XML_Char** attributes) {
+  switch (element) {
+    case Element::Field:
+      start_field(attribute(attributes, "name"));
+      break;
+    case Element::Part:
+      start_part();
+      break;
+    case Element::Measure:
+      start_measure(attribute(attributes, "number"));
+      break;
+    case Element::Note:
+      start_note();
+      break;
+    case Element::Grace:
+      note_.grace = note_.grace || in_note_;
+      break;
+    case Element::Chord:
+      note_.chord = note_.chord || in_note_;
+      break;
+    case Element::Rest:
+      note_.rest = note_.rest || in_note_;
+      break;
+    case Element::Unpitched:
+      note_.unpitched = note_.unpitched || in_note_;
+      break;
+    case Element::Tie:
+      if (in_note_) start_tie(attribute(attributes, "type"));
+      break;
+    case Element::Backup:
+    case Element::Forward:
+      (element == Element::Backup ? in_backup_ : in_forward_) = true;
+      move_ = 0;
+      break;
+    case Element::Metronome:
+      in_metronome_ = true;
+      beat_unit_ = 0;
+      beat_dots_ = 0;
+      break;
+    case Element::BeatUnitDot:
+      if (in_metronome_) ++beat_dots_;
+      break;
+    case Element::Dynamics:
+      in_dynamics_ = true;
+      break;
+    case Element::Key:
+      in_key_ = true;
+      break;
+    case Element::Transpose:
+      in_transpose_ = true;
+      chromatic_ = octave_change_ = 0;
+      break;
+    case Element::Sound:
+      read_sound(attributes);
+      break;
+    default:
+      break;
   }
+}
+
+void ScoreParser::start_field(const XML_Char* name) {
+  field_ = -1;
+  for (int i = 0; name != nullptr && i < kStoredCodeCount; ++i) {
+    if (kStoredCodeFields[i].name == name) field_ = i;
+  }
+}
+
+void ScoreParser::start_part() {
+  if (score_.part_count == kMostScoreParts) {
+    refuse("the score has more parts than the import can tell apart");
+    return;
+  }
+  part_ = score_.part_count++;
+  score_.parts[part_] = ScorePart{};
+  divisions_ = 1;
+  position_ = measure_end_ = last_onset_ = 0;
+}
+
+void ScoreParser::start_measure(const XML_Char* number) {
+  copy_text(measure_, kMeasureNumberRoom, number != nullptr ? number : "");
+  position_ = measure_end_;
+}
+
+void ScoreParser::start_tie(const XML_Char* type) {
+  if (type != nullptr && is(type, "start")) note_.tie_start = true;
+  if (type != nullptr && is(type, "stop")) note_.tie_stop = true;
 }
 
 void ScoreParser::on_end(std::string_view name) {
   --depth_;
-  for (const NamedText& named : kTexts) {
-    if (named.name == name && collecting_ == named.text) {
-      on_text(named.text);
-      collecting_ = Text::None;
-    }
+  const NamedElement* element = element_named(name);
+  if (element == nullptr) return;
+  if (element->collects && collecting_ == element->text) {
+    on_text(element->text);
+    collecting_ = Text::None;
   }
-  if (is(name, "note")) {
-    end_note();
-  } else if (is(name, "backup")) {
-    in_backup_ = false;
-    position_ -= move_;
-    if (position_ < 0) refuse("a backup goes back before the score's start");
-  } else if (is(name, "forward")) {
-    in_forward_ = false;
-    advance(position_, move_);
-    if (position_ > measure_end_) measure_end_ = position_;
-  } else if (is(name, "part") && part_ >= 0) {
-    if (measure_end_ > score_.length) score_.length = measure_end_;
-  } else if (is(name, "metronome")) {
-    in_metronome_ = false;
-  } else if (is(name, "dynamics")) {
-    in_dynamics_ = false;
-  } else if (is(name, "key")) {
-    in_key_ = false;
-  } else if (is(name, "transpose") && part_ >= 0) {
-    in_transpose_ = false;
-    score_.parts[part_].transpose =
-        static_cast<int>(chromatic_ + kSemitonesPerOctave * octave_change_);
-  } else if (is(name, "miscellaneous-field")) {
-    field_ = -1;
+  end_element(element->element);
+}
+
+void ScoreParser::end_element(Element element) {
+  switch (element) {
+    case Element::Note:
+      end_note();
+      break;
+    case Element::Backup:
+      in_backup_ = false;
+      position_ -= move_;
+      if (position_ < 0) refuse("a backup goes back before the score's start");
+      break;
+    case Element::Forward:
+      in_forward_ = false;
+      advance(position_, move_);
+      if (position_ > measure_end_) measure_end_ = position_;
+      break;
+    case Element::Part:
+      if (part_ >= 0 && measure_end_ > score_.length) {
+        score_.length = measure_end_;
+      }
+      break;
+    case Element::Metronome:
+      in_metronome_ = false;
+      break;
+    case Element::Dynamics:
+      in_dynamics_ = false;
+      break;
+    case Element::Key:
+      in_key_ = false;
+      break;
+    case Element::Transpose:
+      if (part_ < 0) break;
+      in_transpose_ = false;
+      score_.parts[part_].transpose =
+          static_cast<int>(chromatic_ + kSemitonesPerOctave * octave_change_);
+      break;
+    case Element::Field:
+      field_ = -1;
+      break;
+    default:
+      break;
   }
 }
 

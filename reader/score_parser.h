@@ -38,6 +38,42 @@ enum class Text {
   PerMinute,
 };
 
+// The elements that the reader acts on.
+enum class Element : std::uint8_t {
+  WorkTitle,
+  MovementTitle,
+  Field,
+  Divisions,
+  Fifths,
+  Chromatic,
+  OctaveChange,
+  Step,
+  DisplayStep,
+  Alter,
+  Octave,
+  Duration,
+  Voice,
+  Staff,
+  BeatUnit,
+  PerMinute,
+  Part,
+  Measure,
+  Note,
+  Grace,
+  Chord,
+  Rest,
+  Unpitched,
+  Tie,
+  Backup,
+  Forward,
+  Metronome,
+  BeatUnitDot,
+  Dynamics,
+  Key,
+  Transpose,
+  Sound,
+};
+
 class ScoreParser {
  public:
   ScoreParser(Score& score, XML_Parser parser)
@@ -55,6 +91,12 @@ class ScoreParser {
   ScoreProblem& problem() { return problem_; }
 
  private:
+  void start_element(Element element, const XML_Char** attributes);
+  void end_element(Element element);
+  void start_field(const XML_Char* name);
+  void start_part();
+  void start_measure(const XML_Char* number);
+  void start_tie(const XML_Char* type);
   void on_text(Text kind);
   // The text collected, or none where it did not fit its room.
   std::string_view number_text() const;
