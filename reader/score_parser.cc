@@ -32,44 +32,43 @@ constexpr double kDynamicsToVelocity = 0.9;  // sound dynamics 100 is 90
 struct NamedElement {
   std::string_view name;
   Element element;
-  bool collects;  // its text is collected, as `text`
-  Text text;
+  bool collects;  // its text is collected
 };
 
 constexpr NamedElement kElements[] = {
-    {"work-title", Element::WorkTitle, true, Text::WorkTitle},
-    {"movement-title", Element::MovementTitle, true, Text::MovementTitle},
-    {"miscellaneous-field", Element::Field, true, Text::Field},
-    {"divisions", Element::Divisions, true, Text::Divisions},
-    {"fifths", Element::Fifths, true, Text::Fifths},
-    {"chromatic", Element::Chromatic, true, Text::Chromatic},
-    {"octave-change", Element::OctaveChange, true, Text::OctaveChange},
-    {"step", Element::Step, true, Text::Step},
-    // An unpitched note's display step is no pitch: it stops the step's.
-    {"display-step", Element::DisplayStep, true, Text::None},
-    {"alter", Element::Alter, true, Text::Alter},
-    {"octave", Element::Octave, true, Text::Octave},
-    {"duration", Element::Duration, true, Text::Duration},
-    {"voice", Element::Voice, true, Text::Voice},
-    {"staff", Element::Staff, true, Text::Staff},
-    {"beat-unit", Element::BeatUnit, true, Text::BeatUnit},
-    {"per-minute", Element::PerMinute, true, Text::PerMinute},
-    {"part", Element::Part, false, Text::None},
-    {"measure", Element::Measure, false, Text::None},
-    {"note", Element::Note, false, Text::None},
-    {"grace", Element::Grace, false, Text::None},
-    {"chord", Element::Chord, false, Text::None},
-    {"rest", Element::Rest, false, Text::None},
-    {"unpitched", Element::Unpitched, false, Text::None},
-    {"tie", Element::Tie, false, Text::None},
-    {"backup", Element::Backup, false, Text::None},
-    {"forward", Element::Forward, false, Text::None},
-    {"metronome", Element::Metronome, false, Text::None},
-    {"beat-unit-dot", Element::BeatUnitDot, false, Text::None},
-    {"dynamics", Element::Dynamics, false, Text::None},
-    {"key", Element::Key, false, Text::None},
-    {"transpose", Element::Transpose, false, Text::None},
-    {"sound", Element::Sound, false, Text::None},
+    {"work-title", Element::WorkTitle, true},
+    {"movement-title", Element::MovementTitle, true},
+    {"miscellaneous-field", Element::Field, true},
+    {"divisions", Element::Divisions, true},
+    {"fifths", Element::Fifths, true},
+    {"chromatic", Element::Chromatic, true},
+    {"octave-change", Element::OctaveChange, true},
+    {"step", Element::Step, true},
+    // An unpitched note's display step is no pitch, and is read as none.
+    {"display-step", Element::DisplayStep, true},
+    {"alter", Element::Alter, true},
+    {"octave", Element::Octave, true},
+    {"duration", Element::Duration, true},
+    {"voice", Element::Voice, true},
+    {"staff", Element::Staff, true},
+    {"beat-unit", Element::BeatUnit, true},
+    {"per-minute", Element::PerMinute, true},
+    {"part", Element::Part, false},
+    {"measure", Element::Measure, false},
+    {"note", Element::Note, false},
+    {"grace", Element::Grace, false},
+    {"chord", Element::Chord, false},
+    {"rest", Element::Rest, false},
+    {"unpitched", Element::Unpitched, false},
+    {"tie", Element::Tie, false},
+    {"backup", Element::Backup, false},
+    {"forward", Element::Forward, false},
+    {"metronome", Element::Metronome, false},
+    {"beat-unit-dot", Element::BeatUnitDot, false},
+    {"dynamics", Element::Dynamics, false},
+    {"key", Element::Key, false},
+    {"transpose", Element::Transpose, false},
+    {"sound", Element::Sound, false},
 };
 
 constexpr std::size_t kElementSlots = 128;
@@ -161,7 +160,7 @@ std::optional<std::int64_t> read_any_count(std::string_view text) {
 }  // namespace
 
 void ScoreParser::on_text_bytes(const XML_Char* bytes, int size) {
-  if (collecting_ == Text::None) return;
+  if (collecting_ == Element::None) return;
   std::size_t room = kTextRoom - 1 - text_size_;
   text_cut_ = text_cut_ || static_cast<std::size_t>(size) > room;
   std::size_t take = static_cast<std::size_t>(size) < room
@@ -253,16 +252,16 @@ void ScoreParser::add_velocity(double velocity) {
   }
 }
 
-void ScoreParser::read_transpose(Text kind) {
+void ScoreParser::read_transpose(Element element) {
   std::optional<std::int64_t> value =
-      kind == Text::Chromatic
+      element == Element::Chromatic
           ? read_whole_decimal(number_text(), -kLargestCount, kLargestCount)
           : read_any_count(number_text());
   if (!value) {
     refuse("a transposition is not a count of semitones and octaves");
     return;
   }
-  (kind == Text::Chromatic ? chromatic_ : octave_change_) = *value;
+  (element == Element::Chromatic ? chromatic_ : octave_change_) = *value;
 }
 
 void ScoreParser::start_note() {
@@ -298,59 +297,59 @@ int ScoreParser::note_count(const char* problem) {
   return value ? static_cast<int>(*value) : 1;
 }
 
-void ScoreParser::on_text(Text kind) {
+void ScoreParser::on_text(Element element) {
   std::string_view text = number_text();
-  switch (kind) {
-    case Text::WorkTitle:
+  switch (element) {
+    case Element::WorkTitle:
       copy_text(score_.title, kTitleRoom, text_);
       score_.has_work_title = true;
       break;
-    case Text::MovementTitle:
+    case Element::MovementTitle:
       if (!score_.has_work_title) copy_text(score_.title, kTitleRoom, text_);
       break;
-    case Text::Field:
+    case Element::Field:
       if (field_ >= 0) read_code();
       break;
-    case Text::Divisions:
+    case Element::Divisions:
       set_divisions(read_whole_decimal(text, 0, kFinestUnits));
       break;
-    case Text::Fifths:
+    case Element::Fifths:
       if (in_key_ && !score_.has_fifths) read_fifths();
       break;
-    case Text::Chromatic:
-    case Text::OctaveChange:
-      if (in_transpose_) read_transpose(kind);
+    case Element::Chromatic:
+    case Element::OctaveChange:
+      if (in_transpose_) read_transpose(element);
       break;
-    case Text::Step:
+    case Element::Step:
       if (in_note_ && text_size_ == 1 && text_[0] >= 'A' && text_[0] <= 'G') {
         note_.step = (text_[0] - 'A' + 5) % 7;  // C is 0
       }
       break;
-    case Text::Alter:
+    case Element::Alter:
       if (in_note_) read_alter();
       break;
-    case Text::Octave:
+    case Element::Octave:
       if (in_note_) read_octave();
       break;
-    case Text::Duration:
+    case Element::Duration:
       if (in_note_) note_.duration = units();
       if (in_backup_ || in_forward_) move_ = units();
       break;
-    case Text::Voice:
+    case Element::Voice:
       if (in_note_) note_voice_ = note_count("a note's voice is not a count");
       break;
-    case Text::Staff:
+    case Element::Staff:
       if (in_note_) note_staff_ = note_count("a note's staff is not a count");
       break;
-    case Text::BeatUnit:
+    case Element::BeatUnit:
       for (const NoteValue& unit : kBeatUnits) {
         if (unit.name == text_) beat_unit_ = unit.quarters;
       }
       break;
-    case Text::PerMinute:
+    case Element::PerMinute:
       if (in_metronome_) read_per_minute();
       break;
-    case Text::None:
+    default:
       break;
   }
 }
@@ -429,7 +428,7 @@ void ScoreParser::check_root(std::string_view name,
 void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
   const NamedElement* element = element_named(name);
   if (element != nullptr && element->collects) {
-    collecting_ = element->text;
+    collecting_ = element->element;
     text_size_ = 0;
     text_[0] = '\0';
     text_cut_ = false;
@@ -535,9 +534,9 @@ void ScoreParser::on_end(std::string_view name) {
   --depth_;
   const NamedElement* element = element_named(name);
   if (element == nullptr) return;
-  if (element->collects && collecting_ == element->text) {
-    on_text(element->text);
-    collecting_ = Text::None;
+  if (element->collects && collecting_ == element->element) {
+    on_text(element->element);
+    collecting_ = Element::None;
   }
   end_element(element->element);
 }

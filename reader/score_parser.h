@@ -18,28 +18,9 @@ namespace tonbrel {
 
 inline constexpr std::size_t kTextRoom = 256;
 
-// The elements whose text the reader takes.
-enum class Text {
-  None,
-  WorkTitle,
-  MovementTitle,
-  Field,
-  Divisions,
-  Fifths,
-  Chromatic,
-  OctaveChange,
-  Step,
-  Alter,
-  Octave,
-  Duration,
-  Voice,
-  Staff,
-  BeatUnit,
-  PerMinute,
-};
-
 // The elements that the reader acts on.
 enum class Element : std::uint8_t {
+  None,  // no element: what is collected when no text is
   WorkTitle,
   MovementTitle,
   Field,
@@ -97,7 +78,7 @@ class ScoreParser {
   void start_part();
   void start_measure(const XML_Char* number);
   void start_tie(const XML_Char* type);
-  void on_text(Text kind);
+  void on_text(Element element);
   // The text collected, or none where it did not fit its room.
   std::string_view number_text() const;
   void set_divisions(std::optional<std::int64_t> divisions);
@@ -111,7 +92,7 @@ class ScoreParser {
   void read_per_minute();
   void read_sound(const XML_Char** attributes);
   void check_root(std::string_view name, const XML_Char** attributes);
-  void read_transpose(Text kind);
+  void read_transpose(Element element);
   void start_note();
   void end_note();
   void add_velocity(double velocity);
@@ -123,8 +104,8 @@ class ScoreParser {
   char text_[kTextRoom] = {};
   std::size_t text_size_ = 0;
   bool text_cut_ = false;
-  int depth_ = 0;  // of the open elements
-  Text collecting_ = Text::None;
+  int depth_ = 0;                       // of the open elements
+  Element collecting_ = Element::None;  // whose text is collected
   int field_ = -1;  // the stored code that a miscellaneous field names
   int part_ = -1;
   std::int64_t divisions_ = 1;
