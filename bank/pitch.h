@@ -47,6 +47,11 @@ constexpr int semitone_shift(Accidental accidental) {
 // REQUIRES: pitch.note_number is 1 to 7.
 int key_number(const SpelledPitch& pitch);
 
+// The spelling of MIDI key `key`: its white note, or for a black key the
+// sharp of the note below, or with `flats` the flat of the note above. The
+// octave may fall outside 1 to 8.
+SpelledPitch spell_key_number(int key, bool flats);
+
 }  // namespace tonbrel
 
 #endif  // TONBREL_BANK_PITCH_H_

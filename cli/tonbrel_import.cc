@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "bank/record_writer.h"
 #include "bank/song_bank.h"
+#include "cli/bank_update.h"
 #include "cli/messages.h"
 #include "cli/song_number.h"
 #include "reader/library_revisions.h"
@@ -30,8 +30,6 @@ constexpr char kHelp[] =
     "  -h, --help        print this and exit\n"
     "  --version         print the program's version and exit\n";
 constexpr std::size_t kLargestScore = 32 * 1024 * 1024;
-// A bank file may hold bytes after its image, which stay; up to this many.
-constexpr std::size_t kLargestBankFile = 4 * 1024 * 1024;
 
 enum class Parse { Run, Help, Version, Usage, SongNumber };
 
@@ -46,8 +44,7 @@ struct ImportRequest {
 // The run's workspace, bank file and writers, in static storage rather
 // than on the stack.
 ImportWorkspace workspace;
-SongBank bank;
-char bank_file[kLargestBankFile];
+BankRoom bank_room;
 int standard_output = kStandardOutput;
 int standard_error = kStandardError;
 OutputWriter standard_output_writer(file_sink, &standard_output);
@@ -156,44 +153,11 @@ ExitStatus read_the_score(const char* path, OutputWriter& err) {
   return report_problem(err, path, problem);
 }
 
-// Reads the bank file whole, or starts a new bank where there is none.
-// Gives the file's size, or 0 with a message.
-std::size_t read_the_bank(const ResolvedFile& file, const char* path,
-                          OutputWriter& err, bool& made) {
-  int handle = -1;
-  FileResult opened = open_regular_file(file, handle);
-  made = opened.problem == FileProblem::System && opened.error == ENOENT;
-  if (made) {
-    make_empty_bank(bank);
-    std::memcpy(bank_file, bank.image, kBankSize);
-    return kBankSize;
-  }
-  if (!opened.ok())
-    return report_file_problem(kProgram, path, opened, {}, err), 0;
-  long size = read_fully(handle, bank_file, sizeof(bank_file));
-  int read_error = errno;
-  char extra;
-  bool larger = size == static_cast<long>(sizeof(bank_file)) &&
-                read_fully(handle, &extra, 1) == 1;
-  close_file(handle);
-  if (size < 0) return report_path_error(kProgram, path, read_error, err), 0;
-  if (larger) return report(err, path, "the bank file is larger than 4 MiB"), 0;
-  std::memcpy(bank.image, bank_file, kBankSize);
-  if (static_cast<std::size_t>(size) < kBankSize || !has_bank_signature(bank)) {
-    return report(err, path, kInvalidDataText), 0;
-  }
-  return static_cast<std::size_t>(size);
-}
-
-// The song into the bank read under the lock, and the bank replaced.
-ExitStatus import_and_replace(const ImportRequest& request,
-                              const ResolvedFile& file, const FileFacts& facts,
-                              OutputWriter& err, FlushFolder flush) {
-  bool made = false;
-  std::size_t size = read_the_bank(file, request.bank_path, err, made);
-  if (size == 0) return ExitStatus::Failure;
+// The song into the bank read under the lock, with its warnings.
+ExitStatus import_into(const void* context, SongBank& into, OutputWriter& err) {
+  const ImportRequest& request = *static_cast<const ImportRequest*>(context);
   static ImportReport import;
-  import_song(workspace.score, request.options, bank, request.song, workspace,
+  import_song(workspace.score, request.options, into, request.song, workspace,
               import);
   if (import.problem.message[0] != '\0') {
     return report_problem(err, request.score_path, import.problem);
@@ -206,48 +170,14 @@ ExitStatus import_and_replace(const ImportRequest& request,
     err.write(import.warnings[i]);
     err.write("\n");
   }
-  std::memcpy(bank_file, bank.image, kBankSize);
-  FileResult replaced = replace_file(file, facts, {bank_file, size}, flush);
-  // A mistyped bank's name would otherwise make a new bank without a word.
-  if (made && (replaced.ok() || replaced.problem == FileProblem::NotFlushed)) {
-    for (std::string_view piece :
-         {kProgram, ": warning: made a new bank ", request.bank_path, "\n"}) {
-      err.write(piece);
-    }
-  }
-  if (replaced.ok()) return ExitStatus::Success;
-  return report_file_problem(kProgram, request.bank_path, replaced, facts, err);
+  return ExitStatus::Success;
 }
 
-// Checks the bank before its lock is taken, so that a refusal leaves no
-// lock beside what is no bank, and again under the lock, where another
-// import may have replaced it.
 ExitStatus import_into_bank(const ImportRequest& request, OutputWriter& err,
                             FlushFolder flush) {
-  ResolvedFile file;
-  if (int error = resolve_file(request.bank_path, file)) {
-    return report_path_error(kProgram, request.bank_path, error, err);
-  }
-  FileFacts facts;
-  FileResult checked = check_file(file, request.break_links, facts);
-  if (!checked.ok()) {
-    return report_file_problem(kProgram, request.bank_path, checked, facts,
-                               err);
-  }
-  int lock = -1;
-  LockWaitMessage wait = {kProgram, &err};
-  FileResult locked = lock_file(file.path, facts, tell_lock_wait, &wait, lock);
-  if (!locked.ok()) {
-    return report_file_problem(kProgram, file.path, locked, facts, err);
-  }
-  remove_stale_new_files(file);
-  checked = check_file(file, request.break_links, facts);
-  ExitStatus status = checked.ok()
-                          ? import_and_replace(request, file, facts, err, flush)
-                          : report_file_problem(kProgram, request.bank_path,
-                                                checked, facts, err);
-  unlock_file(lock);
-  return status;
+  BankUpdate update = {kProgram, request.bank_path, request.break_links, true,
+                       flush};
+  return update_bank(update, import_into, &request, bank_room, err);
 }
 
 }  // namespace

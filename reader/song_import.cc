@@ -11,6 +11,7 @@
 #include "bank/key_signature.h"
 #include "bank/pitch.h"
 #include "bank/record_writer.h"
+#include "bank/song_edit.h"
 #include "bank/step_words.h"
 #include "bank/tempo.h"
 #include "bank/volume.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr double kTempoTolerance = 1.06;
 constexpr double kDefaultQuarterTempo = 120;
 constexpr int kMiddleVolumeCode = 2;
-constexpr int kSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
-// The white keys' note numbers by semitone above do; 0 for a black key.
-constexpr int kWhiteNotes[kSemitonesPerOctave] = {kDo, 0,   kRe, 0,   kMi, kFa,
-                                                  0,   kSo, 0,   kLa, 0,   kSi};
-constexpr char kUnknownCharacter[] = "?";
 // The longest name of a line in the refusal of too many lines, whose
 // counts are at most 2^24, and the words around the names.
 constexpr char kLongestLineName[] =
@@ -69,21 +65,6 @@ void warn(ImportReport& report, const char* format, ...) {
   std::memcpy(report.warnings[report.warning_count++], warning, kMessageRoom);
 }
 
-// The natural or sharp spelling of a key, or the flat one; a key below 0
-// is in an octave below -1.
-SpelledPitch spell_key(int key, bool flats) {
-  int semitone =
-      (key % kSemitonesPerOctave + kSemitonesPerOctave) % kSemitonesPerOctave;
-  int octave = (key - semitone) / kSemitonesPerOctave - 1;
-  if (kWhiteNotes[semitone] != 0) {
-    return SpelledPitch{kWhiteNotes[semitone], octave, Accidental::None};
-  }
-  return flats
-             ? SpelledPitch{kWhiteNotes[semitone + 1], octave, Accidental::Flat}
-             : SpelledPitch{kWhiteNotes[semitone - 1], octave,
-                            Accidental::Sharp};
-}
-
 class Importer {
  public:
   Importer(const Score& score, const ImportOptions& options,
@@ -106,7 +87,7 @@ class Importer {
   bool find_tempo();
   void spell_notes();
   void write_song(SongBank& bank, int song_index);
-  void write_name(RecordWriter& record);
+  void write_name(SongBank& bank, int song_index);
   // The steps of a time of the score, which stays below 2^49 units and
   // scale_ below 2^9, so the product never overflows.
   std::int64_t steps_of(std::int64_t time) const {
@@ -188,15 +169,16 @@ bool Importer::keep_note(KeptPart& part, const ScoreNote& note) {
   }
   int alter = static_cast<int>(note.alter);
   int transpose = score_.parts[score_.lines[note.line].part].transpose;
-  int key = kSemitonesPerOctave * (note.octave + 1) + kSemitones[note.step] +
-            alter + transpose;
+  int key =
+      key_number(SpelledPitch{note.step + 1, note.octave, Accidental::None}) +
+      alter + transpose;
   SpelledPitch pitch{note.step + 1, note.octave,
                      alter > 0   ? Accidental::Sharp
                      : alter < 0 ? Accidental::Flat
                                  : Accidental::None};
   if (alter < -1 || alter > 1 || transpose != 0) {
     if (transpose == 0) warn(report_, "a double sharp or flat is respelled");
-    pitch = spell_key(key, score_.has_fifths && score_.fifths < 0);
+    pitch = spell_key_number(key, score_.has_fifths && score_.fifths < 0);
   }
   if (pitch.octave < kLowestOctave || pitch.octave > kHighestOctave) {
     return refuse(report_, note.measure,
@@ -328,24 +310,10 @@ void Importer::spell_notes() {
   }
 }
 
-void Importer::write_name(RecordWriter& record) {
-  char name[kMaxNameSize] = {};
-  std::size_t size = 0;
-  bool full = false;
-  // Cut before the first character that does not fit with the NUL.
-  for_each_utf8_char(score_.title, [&](char32_t c) {
-    char code[kLargestCp932Size];
-    std::string_view bytes = encode_cp932(c, code);
-    if (bytes.empty()) bytes = kUnknownCharacter;
-    full = full || size + bytes.size() >= kMaxNameSize;
-    if (full) return;
-    if (bytes == kUnknownCharacter && c != '?') {
-      warn(report_, "a character of the title that code page 932 lacks is ?");
-    }
-    std::memcpy(name + size, bytes.data(), bytes.size());
-    size += bytes.size();
-  });
-  record.set_name({name, std::strlen(name)});
+void Importer::write_name(SongBank& bank, int song_index) {
+  if (set_song_name(bank, song_index, score_.title).lacking) {
+    warn(report_, "a character of the title that code page 932 lacks is ?");
+  }
 }
 
 int volume_code_of(const ScorePart& part) {
@@ -369,7 +337,7 @@ void Importer::write_song(SongBank& bank, int song_index) {
   codes.sharp_bits = key_.sharp_bits;
   codes.flat_bits = key_.flat_bits;
   record.set_codes(codes);
-  write_name(record);
+  write_name(bank, song_index);
   KeySignature key = build_key_signature(SongRecord(bank, song_index));
   int end = bounded_step_count(SongRecord(bank, song_index));
   for (int part = 0; part < kPartCount; ++part) {
