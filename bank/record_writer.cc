@@ -11,15 +11,19 @@ constexpr int kByteBits = 8;
 }  // namespace
 
 void make_empty_bank(SongBank& bank) {
-  std::memset(bank.image, 0, kBankSize);
+  std::memset(bank.image, 0, kFirstRecordOffset);
   std::memcpy(bank.image, kSignature, kSignatureSize);
+  for (int song = 0; song < kSongCount; ++song) write_empty_record(bank, song);
+}
+
+void write_empty_record(SongBank& bank, int song_index) {
+  std::memset(bank.image + kFirstRecordOffset + song_index * kRecordSize, 0,
+              kRecordSize);
   PartSteps empty;
   write_part_steps(nullptr, 0, 0, empty);
-  for (int song = 0; song < kSongCount; ++song) {
-    RecordWriter record(bank, song);
-    for (int part = 0; part < kPartCount; ++part) {
-      record.set_part_steps(part, empty);
-    }
+  RecordWriter record(bank, song_index);
+  for (int part = 0; part < kPartCount; ++part) {
+    record.set_part_steps(part, empty);
   }
 }
 

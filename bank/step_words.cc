@@ -2,7 +2,7 @@
 
 namespace tonbrel {
 
-namespace {
+namespace {}  // namespace
 
 std::uint8_t span_of(int step_in_note, int length) {
   if (length == 1) return kNoteBeginsAndEnds;
@@ -10,12 +10,31 @@ std::uint8_t span_of(int step_in_note, int length) {
   return step_in_note == length - 1 ? kNoteEnds : kNoteGoesOn;
 }
 
+namespace {
+
 // Writes one note or rest from `at`; returns the step after it.
 int write_steps(int at, int length, std::uint8_t note, PartSteps& part) {
   for (int step = 0; step < length; ++step) {
     part.steps[at + step] = StepWord{note, span_of(step, length)};
   }
   return at + length;
+}
+
+std::optional<std::uint8_t> note_byte_within_octaves(const SpelledPitch& pitch,
+                                                     const KeySignature& key) {
+  if (pitch.octave < kLowestOctave || pitch.octave > kHighestOctave) {
+    return std::nullopt;
+  }
+  return note_byte_of(pitch, key);
+}
+
+// The other spelling by one accidental: the note below sharpened, or the
+// note above flattened, where that is the same key.
+SpelledPitch neighbour_spelling(int key_number_of_note, Accidental accidental) {
+  int shift = semitone_shift(accidental);
+  SpelledPitch pitch = spell_key_number(key_number_of_note - shift, false);
+  pitch.accidental = accidental;
+  return pitch;
 }
 
 }  // namespace
@@ -54,6 +73,24 @@ std::optional<std::uint8_t> note_byte_of(const SpelledPitch& pitch,
   return static_cast<std::uint8_t>((pitch.octave - kLowestOctave)
                                        << kOctaveShift |
                                    bits | pitch.note_number);
+}
+
+std::optional<std::uint8_t> spell_note_byte(const SpelledPitch& written,
+                                            const KeySignature& key,
+                                            bool flats) {
+  int sounding = key_number(written);
+  const SpelledPitch spellings[] = {
+      written,
+      spell_key_number(sounding, flats),
+      spell_key_number(sounding, !flats),
+      neighbour_spelling(sounding, Accidental::Sharp),
+      neighbour_spelling(sounding, Accidental::Flat),
+  };
+  for (const SpelledPitch& pitch : spellings) {
+    if (key_number(pitch) != sounding) continue;
+    if (auto note = note_byte_within_octaves(pitch, key)) return note;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tonbrel

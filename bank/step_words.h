@@ -28,6 +28,10 @@ struct PartSteps {
   StepWord steps[kStepsPerPart];
 };
 
+// The span code of step `step_in_note` of a note or rest of `length`
+// steps. REQUIRES: 0 <= step_in_note < length.
+std::uint8_t span_of(int step_in_note, int length);
+
 // REQUIRES: the notes in time order, none overlapping another, each at
 // least one step long and ending by `end`; 0 <= end <= kStepsPerPart.
 void write_part_steps(const WrittenNote* notes, int count, int end,
@@ -39,6 +43,16 @@ void write_part_steps(const WrittenNote* notes, int count, int end,
 // pitch.octave 1 to 8.
 std::optional<std::uint8_t> note_byte_of(const SpelledPitch& pitch,
                                          const KeySignature& key);
+
+// The note byte of a note written as `written` that sounds its key under
+// `key`: its own spelling where the key's rule can spell it, else the
+// first of the key's spellings (the natural or sharp one, or with `flats`
+// the flat one, then the other), the sharp of the note below and the flat
+// of the note above that the rule can spell in octaves 1 to 8; empty
+// where none can. REQUIRES: written.note_number is 1 to 7.
+std::optional<std::uint8_t> spell_note_byte(const SpelledPitch& written,
+                                            const KeySignature& key,
+                                            bool flats);
 
 }  // namespace tonbrel
 
