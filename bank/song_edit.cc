@@ -102,7 +102,9 @@ EditResult set_volume(SongBank& bank, int song, int part, int volume_code) {
 // Every step word of every part, the steps past the song's end too, so
 // that a longer step count later plays them as before.
 EditResult set_key(SongBank& bank, int song, int fifths) {
-  if (std::abs(fifths) > kMostKeyFifths) return refused(EditProblem::KeyFifths);
+  if (fifths < -kMostKeyFifths || fifths > kMostKeyFifths) {
+    return refused(EditProblem::KeyFifths);
+  }
   SongRecord record(bank, song);
   KeySignature old_key = build_key_signature(record);
   KeyBytes bytes = key_bytes_of_fifths(fifths);

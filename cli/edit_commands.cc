@@ -1,6 +1,5 @@
 #include "cli/edit_commands.h"
 
-#include <climits>
 #include <cstdlib>
 
 #include "bank/note_text.h"
@@ -13,9 +12,10 @@ namespace tonbrel {
 
 namespace {
 
-constexpr int kNoNumber = INT_MIN;
-// A number with more digits than this is no value that any field takes.
+// A number past this is no value that any field takes; what is no number
+// reads as one below all, which every edit refuses as out of its range.
 constexpr int kLargestNumber = 1000000;
+constexpr int kNoNumber = -kLargestNumber - 1;
 constexpr int kDecimalBase = 10;
 
 // An optional minus and ASCII digits, or kNoNumber.
