@@ -80,18 +80,26 @@ EditResult write_entries(SongBank& bank, int song, int part,
 
 }  // namespace
 
-EditResult note_entry(const SongBank& bank, int song,
-                      const SpelledPitch& written, int length, int step,
-                      PartEntry& entry) {
+SongKey song_key(const SongRecord& song) {
+  return SongKey{build_key_signature(song), key_takes_flats(song)};
+}
+
+EditResult note_entry_in_key(const SongKey& key, const SpelledPitch& written,
+                             int length, int step, PartEntry& entry) {
   if (length < 1 || length > kStepsPerPart) {
     return EditResult{EditProblem::NoteLength, 0, step, {}};
   }
-  SongRecord record(bank, song);
-  auto note = spell_note_byte(written, build_key_signature(record),
-                              key_takes_flats(record));
+  auto note = spell_note_byte(written, key.signature, key.flats);
   if (!note) return EditResult{EditProblem::NoteCannotSpell, 0, step, {}};
   entry = PartEntry{EntryKind::Note, length, *note, 0};
   return {};
+}
+
+EditResult note_entry(const SongBank& bank, int song,
+                      const SpelledPitch& written, int length, int step,
+                      PartEntry& entry) {
+  return note_entry_in_key(song_key(SongRecord(bank, song)), written, length,
+                           step, entry);
 }
 
 EditResult set_part(SongBank& bank, int song, int part,

@@ -15,18 +15,22 @@ constexpr char kWord = 'x';
 constexpr char kSharp = '#';
 constexpr char kFlat = 'b';
 constexpr char kLength = ':';
-constexpr std::string_view kSpaces = " \t\r\n";
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr int kHexBase = 16;
 constexpr int kDecimalBase = 10;
 // A step word's text: two digits, the slash and two more after the x.
 constexpr std::size_t kWordDigits = 5;
 
-// The note number that `word` begins with, and how many bytes name it.
+constexpr bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The note number that `word` begins with, taken off it.
 int take_note_name(std::string_view& word) {
-  for (int number = kDo; number <= kSi; ++number) {
-    if (word.starts_with(kSyllables[number])) {
-      word.remove_prefix(kSyllables[number].size());
+  for (int number = kDo; number <= kSi && word.size() >= 2; ++number) {
+    std::string_view syllable = kSyllables[number];
+    if (word[0] == syllable[0] && word[1] == syllable[1]) {
+      word.remove_prefix(syllable.size());
       return number;
     }
   }
@@ -80,8 +84,8 @@ bool read_step_word(std::string_view word, PartEntry& entry) {
   return true;
 }
 
-EditResult read_word(std::string_view word, const SongBank& bank, int song,
-                     int step, PartEntry& entry) {
+EditResult read_word(std::string_view word, const SongKey& key, int step,
+                     PartEntry& entry) {
   EditResult no_word = {EditProblem::NoteText, 0, step, word};
   if (word.front() == kWord)
     return read_step_word(word, entry) ? EditResult{} : no_word;
@@ -102,8 +106,8 @@ EditResult read_word(std::string_view word, const SongBank& bank, int song,
   int octave = rest.front() - '0';
   int length = take_length(rest.substr(1));
   if (length == 0) return no_word;
-  return note_entry(bank, song, SpelledPitch{number, octave, accidental},
-                    length, step, entry);
+  return note_entry_in_key(key, SpelledPitch{number, octave, accidental},
+                           length, step, entry);
 }
 
 void write_step_words(const PartEntry& entry, OutputWriter& out) {
@@ -140,23 +144,27 @@ void write_entry(const PartEntry& entry, const KeySignature& key,
 
 EditResult read_note_text(std::string_view text, const SongBank& bank, int song,
                           PartEntries& part_entries) {
+  SongKey key = song_key(SongRecord(bank, song));
   part_entries.count = 0;
   int step = 0;
-  while (true) {
-    std::size_t begin = text.find_first_not_of(kSpaces);
-    if (begin == std::string_view::npos) return {};
-    text.remove_prefix(begin);
-    std::string_view word = text.substr(0, text.find_first_of(kSpaces));
-    text.remove_prefix(word.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (is_space(text[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && !is_space(text[end])) ++end;
     PartEntry entry;
-    EditResult read = read_word(word, bank, song, step, entry);
+    EditResult read = read_word(text.substr(at, end - at), key, step, entry);
     if (!read.ok()) return read;
     if (step + entry.length > kStepsPerPart) {
       return {EditProblem::PartFull, 0, step, {}};
     }
     part_entries.entries[part_entries.count++] = entry;
     step += entry.length;
+    at = end;
   }
+  return {};
 }
 
 void write_note_text(const PartEntries& part_entries, const SongRecord& song,

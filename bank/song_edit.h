@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "bank/key_signature.h"
 #include "bank/part_entries.h"
 #include "bank/pitch.h"
 #include "bank/song_bank.h"
@@ -82,6 +83,16 @@ EditResult set_step_count(SongBank& bank, int song, int count);
 EditResult note_entry(const SongBank& bank, int song,
                       const SpelledPitch& written, int length, int step,
                       PartEntry& entry);
+
+// The same under a key that the caller has found once for many notes:
+// the song's key signature, and whether it takes flats.
+struct SongKey {
+  KeySignature signature;
+  bool flats;
+};
+SongKey song_key(const SongRecord& song);
+EditResult note_entry_in_key(const SongKey& key, const SpelledPitch& written,
+                             int length, int step, PartEntry& entry);
 
 // A part's steps from its entries; the step count grows to the part's end.
 EditResult set_part(SongBank& bank, int song, int part,

@@ -78,9 +78,9 @@ std::optional<std::uint8_t> note_byte_of(const SpelledPitch& pitch,
 std::optional<std::uint8_t> spell_note_byte(const SpelledPitch& written,
                                             const KeySignature& key,
                                             bool flats) {
+  if (auto note = note_byte_within_octaves(written, key)) return note;
   int sounding = key_number(written);
   const SpelledPitch spellings[] = {
-      written,
       spell_key_number(sounding, flats),
       spell_key_number(sounding, !flats),
       neighbour_spelling(sounding, Accidental::Sharp),

@@ -1,7 +1,6 @@
 #include "cli/bank_update.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "bank/record_writer.h"
 #include "cli/messages.h"
@@ -21,16 +20,15 @@ std::size_t read_the_bank(const BankUpdate& update, const ResolvedFile& file,
          opened.error == ENOENT;
   if (made) {
     make_empty_bank(room.bank);
-    std::memcpy(room.file, room.bank.image, kBankSize);
     return kBankSize;
   }
   if (!opened.ok()) {
     return report_file_problem(update.program, update.path, opened, {}, err), 0;
   }
-  long size = read_fully(handle, room.file, sizeof(room.file));
+  long size = read_fully(handle, room.file(), sizeof(room));
   int read_error = errno;
   char extra;
-  bool larger = size == static_cast<long>(sizeof(room.file)) &&
+  bool larger = size == static_cast<long>(sizeof(room)) &&
                 read_fully(handle, &extra, 1) == 1;
   close_file(handle);
   if (size < 0) {
@@ -41,7 +39,6 @@ std::size_t read_the_bank(const BankUpdate& update, const ResolvedFile& file,
                             "the bank file is larger than 4 MiB", err),
            0;
   }
-  std::memcpy(room.bank.image, room.file, kBankSize);
   if (static_cast<std::size_t>(size) < kBankSize ||
       !has_bank_signature(room.bank)) {
     return report_path_text(update.program, update.path, kInvalidDataText, err),
@@ -60,9 +57,8 @@ ExitStatus change_and_replace(const BankUpdate& update, BankChange change,
   if (size == 0) return ExitStatus::Failure;
   ExitStatus changed = change(context, room.bank, err);
   if (changed != ExitStatus::Success) return changed;
-  std::memcpy(room.file, room.bank.image, kBankSize);
   FileResult replaced =
-      replace_file(file, facts, {room.file, size}, update.flush);
+      replace_file(file, facts, {room.file(), size}, update.flush);
   // A mistyped bank's name would otherwise make a new bank without a word.
   if (made && (replaced.ok() || replaced.problem == FileProblem::NotFlushed)) {
     for (std::string_view piece :

@@ -20,11 +20,17 @@ namespace tonbrel {
 // A bank file may hold bytes after its image, which stay; up to this many.
 inline constexpr std::size_t kLargestBankFile = 4 * 1024 * 1024;
 
-// The memory of an update, which the front end owns.
+// The memory of an update, which the front end owns: the bank file read
+// whole, its image first, so that the image is changed where it was read
+// and written from there.
 struct BankRoom {
   SongBank bank;
-  char file[kLargestBankFile];
+  char after[kLargestBankFile - kBankSize];
+
+  char* file() { return reinterpret_cast<char*>(this); }
 };
+static_assert(sizeof(BankRoom) == kLargestBankFile,
+              "the image and the bytes after it are one file");
 
 struct BankUpdate {
   const char* program;
