@@ -70,14 +70,8 @@ ExitStatus outcome(const EditOutput& output, int song,
   return result.ok() ? ExitStatus::Success : refuse(output, song, result);
 }
 
-// A song number, 0 to 19, or -1 after its message.
-int song_of(const char* text, const EditOutput& output) {
-  if (is_song_number(text) && leading_song_number(text) < kSongCount) {
-    return leading_song_number(text);
-  }
-  report_song_number_range(output.program, *output.err);
-  return -1;
-}
+// REQUIRES: has_song_numbers, which checked the text.
+int song_of(const char* text) { return leading_song_number(text); }
 
 // A part, 1 to 3, as 0 to 2; or -1.
 int part_of(const char* text) {
@@ -176,8 +170,7 @@ ExitStatus apply_show(const char* const*, int song, SongBank& bank,
 // Song N into slot M, from another bank where one is named.
 ExitStatus apply_copy(const char* const* arguments, int song, SongBank& bank,
                       const EditOutput& output) {
-  int into = song_of(arguments[0], output);
-  if (into < 0) return ExitStatus::Failure;
+  int into = song_of(arguments[0]);
   if (arguments[1] == nullptr) {
     copy_song(bank, song, bank, into);
     return ExitStatus::Success;
@@ -192,36 +185,37 @@ ExitStatus apply_copy(const char* const* arguments, int song, SongBank& bank,
 }
 
 ExitStatus apply_move(const char* const* arguments, int song, SongBank& bank,
-                      const EditOutput& output) {
-  int into = song_of(arguments[0], output);
-  if (into < 0) return ExitStatus::Failure;
+                      const EditOutput&) {
+  int into = song_of(arguments[0]);
   move_song(bank, song, into);
   return ExitStatus::Success;
 }
 
 ExitStatus apply_swap(const char* const* arguments, int song, SongBank& bank,
-                      const EditOutput& output) {
-  int other = song_of(arguments[0], output);
-  if (other < 0) return ExitStatus::Failure;
+                      const EditOutput&) {
+  int other = song_of(arguments[0]);
   swap_songs(bank, song, other);
   return ExitStatus::Success;
 }
 
-// A command's word, the arguments after its song number, and what it does.
+// A command's word, the arguments after its song number, how many of its
+// arguments are song numbers (its first, and for some the second), and
+// what it does.
 struct CommandForm {
   std::string_view word;
   int least;
   int most;
+  int songs;
   Apply apply;
 };
 
 constexpr CommandForm kCommandForms[] = {
-    {"name", 1, 1, apply_name},     {"tempo", 1, 1, apply_tempo},
-    {"tone", 2, 2, apply_tone},     {"key", 1, 1, apply_key},
-    {"volume", 2, 2, apply_volume}, {"steps", 1, 1, apply_steps},
-    {"clear", 0, 0, apply_clear},   {"copy", 1, 2, apply_copy},
-    {"move", 1, 1, apply_move},     {"swap", 1, 1, apply_swap},
-    {"notes", 2, 2, apply_notes},   {"show", 0, 0, apply_show},
+    {"name", 1, 1, 1, apply_name},     {"tempo", 1, 1, 1, apply_tempo},
+    {"tone", 2, 2, 1, apply_tone},     {"key", 1, 1, 1, apply_key},
+    {"volume", 2, 2, 1, apply_volume}, {"steps", 1, 1, 1, apply_steps},
+    {"clear", 0, 0, 1, apply_clear},   {"copy", 1, 2, 2, apply_copy},
+    {"move", 1, 1, 2, apply_move},     {"swap", 1, 1, 2, apply_swap},
+    {"notes", 2, 2, 1, apply_notes},   {"show", 0, 0, 1, apply_show},
 };
 
 const CommandForm* form_of(const EditCommand& command) {
@@ -256,14 +250,23 @@ bool has_command_form(const EditCommand& command) {
   return form != nullptr && arguments >= form->least && arguments <= form->most;
 }
 
+bool has_song_numbers(const EditCommand& command) {
+  for (int i = 1; i <= form_of(command)->songs; ++i) {
+    const char* text = command.words[i];
+    if (!is_song_number(text) || leading_song_number(text) >= kSongCount) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool command_changes_bank(const EditCommand& command) {
   return form_of(command)->apply != apply_show;
 }
 
 ExitStatus apply_command(const EditCommand& command, SongBank& bank,
                          const EditOutput& output) {
-  int song = song_of(command.words[1], output);
-  if (song < 0) return ExitStatus::Failure;
+  int song = song_of(command.words[1]);
   const char* arguments[3] = {};
   for (int i = 2; i < command.count; ++i) arguments[i - 2] = command.words[i];
   return form_of(command)->apply(arguments, song, bank, output);

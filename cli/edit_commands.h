@@ -26,6 +26,8 @@ extern const char kEditCommandsHelp[];
 // True when the command's word is known and its arguments are as many as
 // its form takes.
 bool has_command_form(const EditCommand& command);
+// True when its song numbers are 0 to 19. REQUIRES: has_command_form.
+bool has_song_numbers(const EditCommand& command);
 // True when the command changes the bank; show does not.
 bool command_changes_bank(const EditCommand& command);
 
@@ -39,7 +41,7 @@ struct EditOutput {
   SongBank* other;
 };
 
-// REQUIRES: has_command_form(command).
+// REQUIRES: has_command_form(command), has_song_numbers(command).
 ExitStatus apply_command(const EditCommand& command, SongBank& bank,
                          const EditOutput& output);
 

@@ -37,7 +37,7 @@ struct EditRequest {
   int word_count = 0;
 };
 
-enum class Parse { Run, Help, Version, Usage };
+enum class Parse { Run, Help, Version, Usage, SongNumber };
 
 // The command that begins at `at`, up to the next parting or the end.
 EditCommand command_at(const EditRequest& request, int at) {
@@ -76,7 +76,9 @@ Parse parse_request(int argc, const char* const* argv, EditRequest& request) {
   bool formed = for_each_command(request, [](const EditCommand& command) {
     return command.count > 0 && has_command_form(command);
   });
-  return formed ? Parse::Run : Parse::Usage;
+  if (!formed) return Parse::Usage;
+  bool numbered = for_each_command(request, has_song_numbers);
+  return numbered ? Parse::Run : Parse::SongNumber;
 }
 
 struct EditRun {
@@ -146,6 +148,9 @@ ExitStatus run_tonbrel_edit(int argc, const char* const* argv,
       break;
     case Parse::Usage:
       err.write(kUsage);
+      break;
+    case Parse::SongNumber:
+      report_song_number_range(kProgram, err);
       break;
     case Parse::Run:
       status = edit(request, out, err, flush);

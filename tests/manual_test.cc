@@ -11,25 +11,27 @@
 namespace tonbrel {
 namespace {
 
-const char* const kPrograms[] = {"tonbrel", "tonbrel-midi", "tonbrel-musicxml",
-                                 "tonbrel-book", "tonbrel-import"};
-const char* const kManuals[] = {"doc/tonbrel.1", "doc/tonbrel-midi.1",
+const char* const kPrograms[] = {"tonbrel",          "tonbrel-midi",
+                                 "tonbrel-musicxml", "tonbrel-book",
+                                 "tonbrel-import",   "tonbrel-edit"};
+const char* const kManuals[] = {"doc/tonbrel.1",          "doc/tonbrel-midi.1",
                                 "doc/tonbrel-musicxml.1", "doc/tonbrel-book.1",
-                                "doc/tonbrel-import.1"};
+                                "doc/tonbrel-import.1",   "doc/tonbrel-edit.1"};
 
 // A manual page as the build configures it.
 std::string read_manual(const std::string& page) {
   return read_file(TONBREL_BUILD_DIR "/" + page);
 }
 
-// The order of man-pages(7), with ARGUMENTS where OPTIONS stand.
+// The order of man-pages(7), with ARGUMENTS where OPTIONS stand, and the
+// COMMANDS of a program of commands after its OPTIONS.
 const std::vector<std::string> kConventionalOrder = {
-    "NAME",       "SYNOPSIS",    "CONFIGURATION",  "DESCRIPTION",
-    "OPTIONS",    "ARGUMENTS",   "EXIT STATUS",    "RETURN VALUE",
-    "ERRORS",     "ENVIRONMENT", "FILES",          "VERSIONS",
-    "ATTRIBUTES", "STANDARDS",   "NOTES",          "BUGS",
-    "EXAMPLES",   "AUTHORS",     "REPORTING BUGS", "COPYRIGHT",
-    "SEE ALSO"};
+    "NAME",         "SYNOPSIS",   "CONFIGURATION", "DESCRIPTION",
+    "OPTIONS",      "COMMANDS",   "ARGUMENTS",     "EXIT STATUS",
+    "RETURN VALUE", "ERRORS",     "ENVIRONMENT",   "FILES",
+    "VERSIONS",     "ATTRIBUTES", "STANDARDS",     "NOTES",
+    "BUGS",         "EXAMPLES",   "AUTHORS",       "REPORTING BUGS",
+    "COPYRIGHT",    "SEE ALSO"};
 
 std::vector<std::string> section_headings(const std::string& manual) {
   std::vector<std::string> headings;
@@ -119,6 +121,9 @@ TEST(ManualTest, QuotesTheProgramsMessages) {
       {"doc/tonbrel-book.1",
        TONBREL_BOOK_PROGRAM,
        {{}, {short_bank, dir.file("book")}}},
+      {"doc/tonbrel-edit.1",
+       TONBREL_EDIT_PROGRAM,
+       {{}, {short_bank, "clear", "20"}, {short_bank, "clear", "1"}}},
   };
   for (const auto& c : cases) {
     std::string manual = read_manual(c.manual);

@@ -51,13 +51,13 @@ check "lintian finds no error but the maintainer's address" \
 root=$scratch/root
 dpkg -x "$deb" "$root"
 for file in usr/bin/tonbrel usr/bin/tonbrel-midi usr/bin/tonbrel-musicxml usr/bin/tonbrel-book \
-  usr/bin/tonbrel-import \
+  usr/bin/tonbrel-import usr/bin/tonbrel-edit \
   usr/share/doc/tonbrel/copyright \
   usr/share/tonbrel/examples/demo.bank; do
   check "it installs /$file" test -s "$root/$file"
 done
 for file in man/man1/tonbrel.1 man/man1/tonbrel-midi.1 man/man1/tonbrel-musicxml.1 \
-  man/man1/tonbrel-book.1 man/man1/tonbrel-import.1 \
+  man/man1/tonbrel-book.1 man/man1/tonbrel-import.1 man/man1/tonbrel-edit.1 \
   doc/tonbrel/changelog; do
   check "it installs /usr/share/$file compressed" \
     gzip -t "$root/usr/share/$file.gz"
@@ -96,6 +96,16 @@ carries_expat() {  # carries_expat REVISION PROGRAM...: -h names that revision
   shift
   "$@" -h | grep -qF "It carries expat $revision and zlib"
 }
+same_edit() {  # same_edit PROGRAM...: edits as the reference build does
+  cp "$bank" "$scratch/packaged.bank"
+  cp "$bank" "$scratch/reference.bank"
+  local commands=(name 5 "かえるの歌" -- notes 5 1 "do4 re4 mi4 fa4 mi4 re4 do4:2" -- key 5 2)
+  "$@" "$scratch/packaged.bank" "${commands[@]}" &&
+    "$reference/tonbrel-edit" "$scratch/reference.bank" "${commands[@]}" &&
+    cmp -s "$scratch/packaged.bank" "$scratch/reference.bank" &&
+    ! cmp -s "$scratch/packaged.bank" "$bank"
+}
+check "the installed tonbrel-edit edits a song" same_edit "$root/usr/bin/tonbrel-edit"
 check "the installed tonbrel-import carries this machine's libexpat1-dev" \
   carries_expat "$(dpkg-query -W -f='${Version}' libexpat1-dev)" "$root/usr/bin/tonbrel-import"
 
@@ -104,7 +114,7 @@ unpacked=$scratch/zip
 mkdir "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 folder=$unpacked/tonbrel-$version-win64
-expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-book.exe\ntonbrel-book.txt\ntonbrel-import.exe\ntonbrel-import.txt\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel-musicxml.exe\ntonbrel-musicxml.txt\ntonbrel.exe\ntonbrel.html\ntonbrel.txt'
+expected_entries=$'LICENSE\nREADME.txt\nexamples\ntonbrel-book.exe\ntonbrel-book.txt\ntonbrel-edit.exe\ntonbrel-edit.txt\ntonbrel-import.exe\ntonbrel-import.txt\ntonbrel-midi.exe\ntonbrel-midi.txt\ntonbrel-musicxml.exe\ntonbrel-musicxml.txt\ntonbrel.exe\ntonbrel.html\ntonbrel.txt'
 check "the zip holds the programs, the web page, the README, the license, the manuals and the demo" \
   test "$(ls "$folder")" = "$expected_entries"
 check "the zip's README is the one for Windows" \
@@ -129,6 +139,7 @@ check "the unpacked tonbrel-musicxml.exe writes song 1" \
   same_output wine_tonbrel_musicxml "$reference/tonbrel-musicxml" 1 "$bank"
 check "the unpacked tonbrel-import.exe puts a score into a bank" \
   same_import wine "$folder/tonbrel-import.exe"
+check "the unpacked tonbrel-edit.exe edits a song" same_edit wine "$folder/tonbrel-edit.exe"
 check "the unpacked tonbrel-import.exe carries the expat that build_expat.sh built" \
   carries_expat "$(cat "$source_dir/build/windows-expat/REVISION")" wine "$folder/tonbrel-import.exe"
 
