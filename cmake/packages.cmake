@@ -71,8 +71,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "songs) as an HTML score sheet in Shift-JIS, or lists the bank's songs,\n"
     "tonbrel-midi writes one song as a Standard MIDI File for players,\n"
     "tonbrel-musicxml writes one as a MusicXML score for notation programs,\n"
-    "tonbrel-book writes a whole bank as a songbook folder, and\n"
-    "tonbrel-import puts a MusicXML score into one song of a bank.\n"
+    "tonbrel-book writes a whole bank as a songbook folder,\n"
+    "tonbrel-import puts a MusicXML score into one song of a bank, and\n"
+    "tonbrel-edit changes a bank's songs: fields, notes and slots.\n"
     "tonbrel.html plays and shows a bank in any browser, offline.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TONBREL_PACKAGE_MAINTAINER})
