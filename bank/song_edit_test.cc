@@ -238,6 +238,12 @@ struct NoteCase {
   int step = 0;
 };
 
+std::string repeated(const std::string& word, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += word + " ";
+  return text;
+}
+
 PartEntry note(std::uint8_t byte, int length) {
   return PartEntry{EntryKind::Note, length, byte, 0};
 }
@@ -285,6 +291,24 @@ const std::vector<NoteCase>& note_cases() {
        255,
        EditProblem::PartFull,
        2},
+      {"insert into a part of 256 notes",
+       [](SongBank& b) {
+         set_notes(b, repeated("do4", 256).c_str());
+         return insert_entry(b, 3, 0, 0, note(0x62, 1));
+       },
+       {0x61, 0xC0, 0x61, 0xC0},
+       256,
+       EditProblem::PartFull,
+       0},
+      {"insert past a part of 255 notes, with no room for the rest",
+       [](SongBank& b) {
+         set_notes(b, repeated("do4", 255).c_str());
+         return insert_entry(b, 3, 0, 256, note(0x62, 1));
+       },
+       {0x61, 0xC0, 0x61, 0xC0},
+       255,
+       EditProblem::PartFull,
+       256},
       {"text past 256 steps",
        [](SongBank& b) { return set_notes(b, "do4:250 re4:7"); },
        {0x61, 0x80, 0x61, 0x40},
@@ -388,6 +412,26 @@ TEST(EditProblemTest, NamesPartsAndStepsFromOne) {
             "a note is C to B or do to si, then # or b, then the octave 1 to "
             "8, then :N for N steps; a rest is r or r:N; a step word is x "
             "then two hexadecimal digits, /, and two more: not \"H4\"");
+}
+
+// A typed note, spelled under the song's key: the page's way in.
+TEST(NoteEntryTest, SpellsUnderTheSongsKey) {
+  auto bank = noisy_bank();
+  ASSERT_TRUE(set_key(*bank, 3, 2).ok());
+  PartEntry entry;
+  ASSERT_TRUE(
+      note_entry(*bank, 3, {kDo, 4, Accidental::Sharp}, 3, 0, entry).ok());
+  EXPECT_EQ(entry.note, 0x61);  // the key gives do's sharp
+  EXPECT_EQ(entry.length, 3);
+  ASSERT_TRUE(
+      note_entry(*bank, 3, {kDo, 4, Accidental::None}, 1, 0, entry).ok());
+  EXPECT_EQ(entry.note, 0x4F);  // si#3: octave field 2, sharp, si
+  EXPECT_EQ(
+      note_entry(*bank, 3, {kDo, 1, Accidental::None}, 1, 9, entry).problem,
+      EditProblem::NoteCannotSpell);  // si#0 is below octave 1
+  EXPECT_EQ(
+      note_entry(*bank, 3, {kRe, 4, Accidental::None}, 0, 9, entry).problem,
+      EditProblem::NoteLength);
 }
 
 TEST(NameEditTest, SaysWhatItChanged) {

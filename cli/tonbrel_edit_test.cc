@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,39 @@ TEST_F(RunTonbrelEditTest, AMissingOrForeignBankIsRefusedAndNoneIsMade) {
   EXPECT_EQ(entries_of(dir_.path()),
             (std::vector<std::string>{"demo.bank", "demo.bank.lock",
                                       "short.bank", "short.bank.lock"}));
+}
+
+TEST_F(RunTonbrelEditTest, OptionsComeBeforeTheBank) {
+  EditRun unknown = run_edit({"--lines", bank_, "show", "1"});
+  EXPECT_EQ(unknown.err, kUsage);
+  EditRun links = run_edit({"--break-links", bank_, "clear", "1"});
+  EXPECT_EQ(links.status, ExitStatus::Success) << links.err;
+  EXPECT_EQ(bank_bytes().substr(record(1), 1684),
+            demo_.substr(record(5), 1684));  // song 5 is the demo's empty one
+}
+
+TEST_F(RunTonbrelEditTest, ABankTooLargeOrAPathTooLongIsRefused) {
+  std::string large = dir_.file("large.bank");
+  write_file(large, demo_ + std::string(4 * 1024 * 1024, '\0'));
+  EXPECT_EQ(
+      run_edit({large, "clear", "1"}).err,
+      "tonbrel-edit: " + large + ": the bank file is larger than 4 MiB\r\n");
+  std::string long_path = dir_.path() + "/" + std::string(5000, 'a');
+  EditRun run = run_edit({long_path, "clear", "1"});
+  EXPECT_EQ(run.status, ExitStatus::Failure);
+  EXPECT_EQ(run.err, "tonbrel-edit: " + long_path + ": " +
+                         std::strerror(ENAMETOOLONG) + "\r\n");
+}
+
+TEST_F(RunTonbrelEditTest, AShowThatCannotBeWrittenIsAFailure) {
+  std::vector<const char*> argv = {"tonbrel-edit", bank_.c_str(), "show", "1"};
+  CapturedOutput out(10, ENOSPC);
+  CapturedOutput err;
+  ExitStatus status =
+      run_tonbrel_edit(4, argv.data(), out.writer(), err.writer());
+  EXPECT_EQ(status, ExitStatus::Failure);
+  EXPECT_EQ(err.text(), std::string("tonbrel-edit: write error: ") +
+                            std::strerror(ENOSPC) + "\r\n");
 }
 
 TEST_F(RunTonbrelEditTest, SeveralCommandsInOneRunAreOneRunEach) {

@@ -10,6 +10,6 @@ cd "$(dirname "$0")/.."
 find build/coverage -name '*.gcda' -delete 2>/dev/null || true
 cmake --workflow --preset coverage
 gcovr --root . --object-directory build/coverage \
-  --filter '(bank|cli|midi|musicxml|page|reader|sheet|util)/' --exclude '.*_test\.cc' \
+  --filter '(bank|cli|list|midi|musicxml|page|reader|sheet|util)/' --exclude '.*_test\.cc' \
   --exclude-throw-branches --exclude-unreachable-branches --print-summary \
   --sort-percentage | tail -n 40
