@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"  do4\r\n\tre4 ", {0x61, 0xC0, 0x62, 0xC0}},
         // Under one sharp, fa# is fa itself and F is mi#.
         WordCase{"F#4 F4", {0x64, 0xC0, 0x6B, 0xC0}, 1},
+        // A sharp wins over the key's flat: re# under five flats.
+        WordCase{"re#4", {0x6A, 0xC0}, -5},
         // Under one flat, Bb is si itself; A# keeps its own spelling.
         WordCase{"Bb4 A#4", {0x67, 0xC0, 0x6E, 0xC0}, -1}));
 

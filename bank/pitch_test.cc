@@ -95,5 +95,28 @@ TEST(KeyNumberTest, GivesEachNoteItsSemitone) {
   }
 }
 
+// A key number's spellings: its white note, or the sharp of the note
+// below or the flat of the note above, in the octave that holds it.
+TEST(SpellKeyNumberTest, SpellsWhiteNotesAndBothSidesOfBlackOnes) {
+  struct Row {
+    int key;
+    bool flats;
+    SpelledPitch pitch;
+  };
+  for (const Row& row : {Row{60, false, {kDo, 4, Accidental::None}},
+                         Row{61, false, {kDo, 4, Accidental::Sharp}},
+                         Row{61, true, {kRe, 4, Accidental::Flat}},
+                         Row{70, true, {kSi, 4, Accidental::Flat}},
+                         Row{71, true, {kSi, 4, Accidental::None}},
+                         Row{72, true, {kDo, 5, Accidental::None}},
+                         Row{11, false, {kSi, -1, Accidental::None}},
+                         Row{-1, false, {kSi, -2, Accidental::None}}}) {
+    SpelledPitch pitch = spell_key_number(row.key, row.flats);
+    EXPECT_EQ(pitch.note_number, row.pitch.note_number) << row.key;
+    EXPECT_EQ(pitch.octave, row.pitch.octave) << row.key;
+    EXPECT_EQ(pitch.accidental, row.pitch.accidental) << row.key;
+  }
+}
+
 }  // namespace
 }  // namespace tonbrel

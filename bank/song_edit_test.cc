@@ -157,6 +157,10 @@ const std::vector<FieldCase>& field_cases() {
        [](SongBank& b) { return set_tone(b, 3, -1, 1); },
        {},
        EditProblem::ToneSelectors},
+      {"tone B below A",
+       [](SongBank& b) { return set_tone(b, 3, 0, -1); },
+       {},
+       EditProblem::ToneSelectors},
       {"volume of part 2",
        [](SongBank& b) { return set_volume(b, 3, 1, 3); },
        {{record(3) + 1681, {3}}}},
@@ -175,6 +179,10 @@ const std::vector<FieldCase>& field_cases() {
        {},
        EditProblem::StepCountCutsNote,
        4},
+      {"step count below 0",
+       [](SongBank& b) { return set_step_count(b, 3, -1); },
+       {},
+       EditProblem::StepCount},
       {"step count past a part",
        [](SongBank& b) { return set_step_count(b, 3, 257); },
        {},
@@ -272,6 +280,24 @@ const std::vector<NoteCase>& note_cases() {
        [](SongBank& b) { return replace_entry(b, 3, 0, 2, note(0x64, 2)); },
        {0x61, 0x80, 0x61, 0x40, 0x64, 0x80, 0x64, 0x40, 0x00, 0xC0, 0x6C, 0xC0},
        6},
+      {"insert at the end, with no rest before it",
+       [](SongBank& b) { return insert_entry(b, 3, 0, 5, note(0x62, 1)); },
+       {0x61, 0x80, 0x61, 0x40, 0x63, 0xC0, 0x00, 0xC0, 0x6C, 0xC0, 0x62, 0xC0},
+       6},
+      {"replace past the end puts the note there",
+       [](SongBank& b) { return replace_entry(b, 3, 0, 6, note(0x62, 1)); },
+       {0x61, 0x80, 0x61, 0x40, 0x63, 0xC0, 0x00, 0xC0, 0x6C, 0xC0, 0x00, 0xC0,
+        0x62, 0xC0},
+       7},
+      // A part that already passed its count and now ends earlier keeps
+      // the count.
+      {"a shorter part keeps a count that it passes",
+       [](SongBank& b) {
+         b.image[record(3) + 132] = 2;
+         return delete_entry(b, 3, 0, 0);
+       },
+       {0x63, 0xC0, 0x00, 0xC0, 0x6C, 0xC0, 0xFF, 0x00},
+       2},
       {"delete the rest",
        [](SongBank& b) { return delete_entry(b, 3, 0, 3); },
        {0x61, 0x80, 0x61, 0x40, 0x63, 0xC0, 0x6C, 0xC0, 0xFF, 0x00},
@@ -395,6 +421,7 @@ TEST(SlotEditTest, MovesWholeRecords) {
   clear_song(*bank, 7);
   EXPECT_EQ(record_of(*bank, 7), empty);
   move_song(*bank, 0, 0);
+  swap_songs(*bank, 0, 0);
   EXPECT_EQ(record_of(*bank, 0), record_of(*before, 3));
   // The header and the songs that no edit named.
   EXPECT_EQ(std::memcmp(bank->image, before->image, 32), 0);

@@ -83,6 +83,7 @@ TEST_F(RunTonbrelEditTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_NE(help.out.find("  notes N PART TEXT"), std::string::npos);
   EXPECT_NE(help.out.find("  --break-links"), std::string::npos);
   EXPECT_EQ(run_edit({"-h"}).out, help.out);
+  EXPECT_EQ(run_edit({"--break-links", "--help"}).out, help.out);
   EXPECT_EQ(run_edit({"--version"}).out,
             "tonbrel-edit " TONBREL_VERSION "\r\n");
 }
@@ -102,6 +103,15 @@ TEST_F(RunTonbrelEditTest, ARefusalLeavesTheBankAndItsFolderAsTheyWere) {
        "song 3: tone selectors are 0 or more and add up to at most 2"},
       {{"volume", "3", "4", "1"}, "song 3: a part is 1, 2 or 3"},
       {{"volume", "3", "1", "x"}, "song 3: a volume code is 1, 2 or 3"},
+      {{"volume", "3", "0", "1"}, "song 3: a part is 1, 2 or 3"},
+      {{"notes", "3", "x", "do4"}, "song 3: a part is 1, 2 or 3"},
+      {{"steps", "3", "9999999"}, "song 3: a step count is 0 to 256"},
+      {{"tempo", "3", "1.2.3"},
+       "song 3: a tempo is a code of the tempo table (18, 16, 14, 12, 10 or 8) "
+       "or beats a minute"},
+      {{"tempo", "3", ""},
+       "song 3: a tempo is a code of the tempo table (18, 16, 14, 12, 10 or 8) "
+       "or beats a minute"},
       {{"key", "3", "+1"}, "song 3: a key is -5 to 5 fifths"},
       {{"steps", "0", "79"},
        "song 0: the step count ends before the note at part 1, step 80"},
@@ -128,6 +138,8 @@ TEST_F(RunTonbrelEditTest, ARefusalLeavesTheBankAndItsFolderAsTheyWere) {
   }
   EditRun song_20 = edit({"clear", "20"});
   EXPECT_EQ(song_20.err, "tonbrel-edit: song number is 0 to 19\r\n");
+  EXPECT_EQ(edit({"swap", "1", "x"}).err,
+            "tonbrel-edit: song number is 0 to 19\r\n");
   EditRun into_20 = edit({"move", "1", "20"});
   EXPECT_EQ(into_20.err, "tonbrel-edit: song number is 0 to 19\r\n");
   EXPECT_EQ(bank_bytes(), demo_);
@@ -175,6 +187,19 @@ TEST_F(RunTonbrelEditTest, ABankTooLargeOrAPathTooLongIsRefused) {
   EXPECT_EQ(run.status, ExitStatus::Failure);
   EXPECT_EQ(run.err, "tonbrel-edit: " + long_path + ": " +
                          std::strerror(ENAMETOOLONG) + "\r\n");
+}
+
+TEST_F(RunTonbrelEditTest, ARefusalAfterAShowSaysOnlyTheRefusal) {
+  std::vector<const char*> argv = {
+      "tonbrel-edit", bank_.c_str(), "show", "1", "--", "tone", "1", "3", "0"};
+  CapturedOutput out(10, ENOSPC);
+  CapturedOutput err;
+  EXPECT_EQ(run_tonbrel_edit(9, argv.data(), out.writer(), err.writer()),
+            ExitStatus::Failure);
+  EXPECT_EQ(err.text(), "tonbrel-edit: " + bank_ +
+                            ": song 1: tone selectors are 0 or more and add "
+                            "up to at most 2\r\n");
+  EXPECT_EQ(bank_bytes(), demo_);
 }
 
 TEST_F(RunTonbrelEditTest, AShowThatCannotBeWrittenIsAFailure) {
