@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "bank/record_writer.h"
 #include "bank/song_bank.h"
+#include "bank/tempo.h"
 #include "cli/bank_update.h"
 #include "cli/messages.h"
 #include "cli/song_number.h"
+#include "list/song_list.h"
 #include "reader/library_revisions.h"
 #include "reader/score_archive.h"
 #include "reader/song_import.h"
@@ -23,8 +26,12 @@ constexpr char kUsage[] =
 constexpr char kHelp[] =
     "  --lines N,M,...   the score's lines (voices of staves of parts, in\n"
     "                    score order from 1) that become the bank's parts\n"
-    "  --top-note        keep the highest note of each chord\n"
-    "  --nearest-tempo   take the tempo table's nearest tempo, however far\n"
+    "                    (without it, the first three with pitched notes)\n"
+    "  --top-note        keep the highest note of each chord, unwarned\n"
+    "  --nearest-tempo   take the tempo table's nearest tempo, unwarned\n"
+    "  --strict          refuse a score that does not fit as it is: more\n"
+    "                    than three lines, chords, a tempo off the table\n"
+    "  --dry-run         say what the song would hold, and write nothing\n"
     "  --break-links     replace a bank of several hard links, so that the\n"
     "                    other links keep the old bytes\n"
     "  -h, --help        print this and exit\n"
@@ -36,6 +43,7 @@ enum class Parse { Run, Help, Version, Usage, SongNumber };
 struct ImportRequest {
   ImportOptions options;
   bool break_links;
+  bool dry_run;
   int song;
   const char* score_path;
   const char* bank_path;
@@ -79,6 +87,10 @@ Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
       request.options.nearest_tempo = true;
     } else if (option == "--break-links") {
       request.break_links = true;
+    } else if (option == "--strict") {
+      request.options.strict = true;
+    } else if (option == "--dry-run") {
+      request.dry_run = true;
     } else if (option == "--lines" && at + 1 < argc &&
                parse_lines(argv[at + 1], request.options)) {
       ++at;
@@ -153,10 +165,11 @@ ExitStatus read_the_score(const char* path, OutputWriter& err) {
   return report_problem(err, path, problem);
 }
 
+ImportReport import;
+
 // The song into the bank read under the lock, with its warnings.
 ExitStatus import_into(const void* context, SongBank& into, OutputWriter& err) {
   const ImportRequest& request = *static_cast<const ImportRequest*>(context);
-  static ImportReport import;
   import_song(workspace.score, request.options, into, request.song, workspace,
               import);
   if (import.problem.message[0] != '\0') {
@@ -171,6 +184,36 @@ ExitStatus import_into(const void* context, SongBank& into, OutputWriter& err) {
     err.write("\n");
   }
   return ExitStatus::Success;
+}
+
+// What the song would hold: its name, step, steps, tempo and lines.
+void write_summary(const SongBank& into, int song, OutputWriter& out) {
+  const ImportSummary& summary = import.summary;
+  out.write("name: ");
+  write_utf8_song_name(SongRecord(into, song).name(), out);
+  out.print("\nstep: %lld", summary.step_quarters);
+  if (summary.step_parts != 1) out.print("/%lld", summary.step_parts);
+  out.print(" quarter\nsteps: %d\ntempo code: %d (%d steps a minute)\n",
+            summary.step_count, summary.tempo_code,
+            playing_bpm(summary.tempo_code));
+  for (int part = 0; part < summary.line_count; ++part) {
+    const ScoreLine& line = workspace.score.lines[summary.lines[part]];
+    out.print("part %d: line %d, part %d staff %d voice %d\n", part + 1,
+              summary.line_numbers[part], line.part + 1, line.staff,
+              line.voice);
+  }
+}
+
+// The import into a new bank in memory, with its warnings and what the
+// song would hold; the bank's file is not touched.
+ExitStatus dry_run(const ImportRequest& request, OutputWriter& out,
+                   OutputWriter& err) {
+  make_empty_bank(bank_room.bank);
+  ExitStatus status = import_into(&request, bank_room.bank, err);
+  if (status == ExitStatus::Success) {
+    write_summary(bank_room.bank, request.song, out);
+  }
+  return status;
 }
 
 ExitStatus import_into_bank(const ImportRequest& request, OutputWriter& err,
@@ -208,8 +251,10 @@ ExitStatus run_tonbrel_import(int argc, const char* const* argv,
       break;
     case Parse::Run:
       status = read_the_score(request.score_path, err);
-      if (status == ExitStatus::Success)
-        status = import_into_bank(request, err, flush);
+      if (status == ExitStatus::Success) {
+        status = request.dry_run ? dry_run(request, out, err)
+                                 : import_into_bank(request, err, flush);
+      }
       break;
   }
   out.flush();

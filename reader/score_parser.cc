@@ -268,8 +268,8 @@ void ScoreParser::start_note() {
   in_note_ = true;
   note_ = ScoreNote{};
   copy_text(note_.measure, kMeasureNumberRoom, measure_);
-  note_voice_ = 1;
-  note_staff_ = 1;
+  note_voice_.reset();
+  note_staff_.reset();
 }
 
 void ScoreParser::end_note() {
@@ -279,7 +279,11 @@ void ScoreParser::end_note() {
     refuse("the score has more notes than a bank could hold");
     return;
   }
-  note_.line = line_of(note_staff_, note_voice_);
+  // A chord's note without a voice or staff of its own is the chord's.
+  int voice = note_voice_.value_or(note_.chord ? chord_voice_ : 1);
+  int staff = note_staff_.value_or(note_.chord ? chord_staff_ : 1);
+  if (!note_.chord) chord_voice_ = voice, chord_staff_ = staff;
+  note_.line = line_of(staff, voice);
   note_.onset = note_.chord ? last_onset_ : position_;
   if (note_.grace) note_.duration = 0;
   if (!note_.chord && !note_.grace) {
@@ -291,7 +295,7 @@ void ScoreParser::end_note() {
 }
 
 // A count of the note, such as its voice or staff; refuses what is none.
-int ScoreParser::note_count(const char* problem) {
+int ScoreParser::given_count(const char* problem) {
   std::optional<std::int64_t> value = read_any_count(number_text());
   if (!value) refuse(problem);
   return value ? static_cast<int>(*value) : 1;
@@ -336,10 +340,10 @@ void ScoreParser::on_text(Element element) {
       if (in_backup_ || in_forward_) move_ = units();
       break;
     case Element::Voice:
-      if (in_note_) note_voice_ = note_count("a note's voice is not a count");
+      if (in_note_) note_voice_ = given_count("a note's voice is not a count");
       break;
     case Element::Staff:
-      if (in_note_) note_staff_ = note_count("a note's staff is not a count");
+      if (in_note_) note_staff_ = given_count("a note's staff is not a count");
       break;
     case Element::BeatUnit:
       for (const NoteValue& unit : kBeatUnits) {

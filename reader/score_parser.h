@@ -84,7 +84,7 @@ class ScoreParser {
   void set_divisions(std::optional<std::int64_t> divisions);
   std::int64_t units();
   void advance(std::int64_t& time, std::int64_t units);
-  int note_count(const char* problem);
+  int given_count(const char* problem);
   void read_code();
   void read_fifths();
   void read_alter();
@@ -116,7 +116,9 @@ class ScoreParser {
   bool in_metronome_ = false, in_dynamics_ = false, in_transpose_ = false;
   bool in_key_ = false;
   ScoreNote note_ = {};
-  int note_voice_ = 1, note_staff_ = 1;
+  // A note's own voice and staff, where it has them; a chord's.
+  std::optional<int> note_voice_, note_staff_;
+  int chord_voice_ = 1, chord_staff_ = 1;
   std::int64_t last_onset_ = 0;
   std::int64_t move_ = 0;  // a backup's or forward's duration
   double beat_unit_ = 0;

@@ -65,6 +65,13 @@ void warn(ImportReport& report, const char* format, ...) {
   std::memcpy(report.warnings[report.warning_count++], warning, kMessageRoom);
 }
 
+// A note that sounds with `first`, a chord's first note: of its line, at
+// its onset, and no rest or grace note.
+bool is_chord_note(const ScoreNote& note, const ScoreNote& first) {
+  return note.chord && note.line == first.line && note.onset == first.onset &&
+         !note.rest && !note.grace && note.duration != 0;
+}
+
 class Importer {
  public:
   Importer(const Score& score, const ImportOptions& options,
@@ -80,14 +87,20 @@ class Importer {
  private:
   bool has_codes() const;
   void sort_lines();
+  bool top_note() const { return options_.top_note || !options_.strict; }
+  void name_lines(int from, int to, char (&names)[kMessageRoom]) const;
+  bool holds_pitched_note(int line) const;
+  void choose_first_lines();
   bool choose_lines();
   bool keep_notes(int part, int line);
-  bool keep_note(KeptPart& part, const ScoreNote& note);
+  bool pitch_of(const ScoreNote& note, KeptNote& kept);
+  bool keep_chord(KeptPart& part, int first, int end);
   bool find_step();
   bool find_tempo();
   void spell_notes();
   void write_song(SongBank& bank, int song_index);
   void write_name(SongBank& bank, int song_index);
+  void summarize();
   // The steps of a time of the score, which stays below 2^49 units and
   // scale_ below 2^9, so the product never overflows.
   std::int64_t steps_of(std::int64_t time) const {
@@ -127,16 +140,56 @@ void Importer::sort_lines() {
   });
 }
 
+// "1: part 1 staff 1 voice 1, 2: ..." for the lines at `from` to `to` of
+// the score order, into `names`.
+void Importer::name_lines(int from, int to, char (&names)[kMessageRoom]) const {
+  names[0] = '\0';
+  for (int i = from; i < to; ++i) {
+    const ScoreLine& line = score_.lines[order_[i]];
+    std::size_t used = std::strlen(names);
+    std::snprintf(names + used, sizeof(names) - used,
+                  "%s%d: part %d staff %d voice %d", i == from ? "" : ", ",
+                  i + 1, line.part + 1, line.staff, line.voice);
+  }
+}
+
+bool Importer::holds_pitched_note(int line) const {
+  for (int i = 0; i < score_.note_count; ++i) {
+    const ScoreNote& note = score_.notes[i];
+    if (note.line == line && !note.rest && !note.unpitched) return true;
+  }
+  return false;
+}
+
+// The first three lines that hold a pitched note, with a warning that
+// names those left out.
+void Importer::choose_first_lines() {
+  char names[kMessageRoom] = {};
+  chosen_count_ = 0;
+  for (int i = 0; i < score_.line_count; ++i) {
+    bool left_out =
+        chosen_count_ == kPartCount || !holds_pitched_note(order_[i]);
+    if (!left_out) {
+      chosen_[chosen_count_++] = order_[i];
+      continue;
+    }
+    std::size_t used = std::strlen(names);
+    const ScoreLine& line = score_.lines[order_[i]];
+    std::snprintf(names + used, sizeof(names) - used,
+                  "%s%d: part %d staff %d voice %d", used == 0 ? "" : ", ",
+                  i + 1, line.part + 1, line.staff, line.voice);
+  }
+  warn(report_,
+       "the score has %d lines and a bank song three parts: the song leaves "
+       "out %s (--lines chooses others)",
+       score_.line_count, names);
+}
+
 bool Importer::choose_lines() {
   if (options_.line_count == 0 && score_.line_count > kPartCount) {
-    char names[kMessageRoom] = {};
-    for (int i = 0; i < score_.line_count; ++i) {
-      const ScoreLine& line = score_.lines[order_[i]];
-      std::size_t used = std::strlen(names);
-      std::snprintf(names + used, sizeof(names) - used,
-                    "%s%d: part %d staff %d voice %d", i == 0 ? "" : ", ",
-                    i + 1, line.part + 1, line.staff, line.voice);
-    }
+    if (!options_.strict) return choose_first_lines(), true;
+    char names[kMessageRoom];
+    name_lines(0, score_.line_count, names);
     return refuse(report_, nullptr,
                   "the score has %d lines and a bank song three parts; "
                   "choose them with --lines (%s)",
@@ -156,7 +209,8 @@ bool Importer::choose_lines() {
   return true;
 }
 
-bool Importer::keep_note(KeptPart& part, const ScoreNote& note) {
+// The note as the bank holds it: its sounding key and its spelling.
+bool Importer::pitch_of(const ScoreNote& note, KeptNote& kept) {
   if (note.unpitched) {
     return refuse(report_, note.measure, "an unpitched note has no pitch");
   }
@@ -186,30 +240,45 @@ bool Importer::keep_note(KeptPart& part, const ScoreNote& note) {
                   "to 8",
                   pitch.octave);
   }
-  KeptNote* last = part.count > 0 ? &part.notes[part.count - 1] : nullptr;
-  if (note.chord && last != nullptr && last->onset == note.onset) {
-    if (!options_.top_note) {
+  kept = KeptNote{note.onset, note.duration, key, pitch, note.measure};
+  return true;
+}
+
+// A note that sounds alone, or a chord's notes: `notes` from `first` to
+// `end`, of which the highest is kept. It ends a tie where its kept note
+// does, on the same key as the note before it.
+bool Importer::keep_chord(KeptPart& part, int first, int end) {
+  KeptNote top = {};
+  bool tie_stop = false;
+  for (int i = first; i < end; ++i) {
+    const ScoreNote& note = score_.notes[i];
+    KeptNote kept;
+    if (!pitch_of(note, kept)) return false;
+    if (i > first && !top_note()) {
       return refuse(report_, note.measure,
                     "a chord is more than a bank part plays (--top-note "
                     "keeps its highest note)");
     }
-    if (key > last->key)
-      *last = KeptNote{note.onset, note.duration, key, pitch, note.measure};
+    if (i == first || kept.key > top.key) top = kept, tie_stop = note.tie_stop;
+  }
+  if (end - first > 1 && !options_.top_note) {
+    warn(report_, "a chord keeps its top note (--strict refuses chords)");
+  }
+  KeptNote* last = part.count > 0 ? &part.notes[part.count - 1] : nullptr;
+  if (last != nullptr && tie_stop && last->key == top.key &&
+      last->onset + last->duration == top.onset) {
+    last->duration += top.duration;
     return true;
   }
-  if (last != nullptr && note.tie_stop && last->key == key &&
-      last->onset + last->duration == note.onset) {
-    last->duration += note.duration;
-    return true;
+  if (last != nullptr && top.onset < last->onset + last->duration) {
+    return refuse(report_, top.measure, "a line overlaps itself");
   }
-  if (last != nullptr && note.onset < last->onset + last->duration) {
-    return refuse(report_, note.measure, "a line overlaps itself");
-  }
-  part.notes[part.count++] =
-      KeptNote{note.onset, note.duration, key, pitch, note.measure};
+  part.notes[part.count++] = top;
   return true;
 }
 
+// A chord's notes: the first, and those of its line after it that say
+// that they sound with it.
 bool Importer::keep_notes(int part, int line) {
   kept_[part].count = 0;
   for (int i = 0; i < score_.note_count; ++i) {
@@ -220,7 +289,12 @@ bool Importer::keep_notes(int part, int line) {
       continue;
     }
     if (note.duration == 0) continue;
-    if (!keep_note(kept_[part], note)) return false;
+    int end = i + 1;
+    while (end < score_.note_count && is_chord_note(score_.notes[end], note)) {
+      ++end;
+    }
+    if (!keep_chord(kept_[part], i, end)) return false;
+    i = end - 1;
   }
   return true;
 }
@@ -278,10 +352,16 @@ bool Importer::find_tempo() {
   double rate = quarters / per_step;
   NearestTempo nearest = nearest_tempo(rate);
   if (nearest.ratio > kTempoTolerance && !options_.nearest_tempo) {
-    return refuse(report_, nullptr,
-                  "the score plays %.4g steps a minute; the nearest tempo "
-                  "code, %d, plays %d (--nearest-tempo takes it)",
-                  rate, nearest.row.code, nearest.row.bpm);
+    if (options_.strict) {
+      return refuse(report_, nullptr,
+                    "the score plays %.4g steps a minute; the nearest tempo "
+                    "code, %d, plays %d (--nearest-tempo takes it)",
+                    rate, nearest.row.code, nearest.row.bpm);
+    }
+    warn(report_,
+         "the score plays %.4g steps a minute; the nearest tempo code, %d, "
+         "plays %d: at %.2f \u00D7 the written speed",
+         rate, nearest.row.code, nearest.row.bpm, nearest.row.bpm / rate);
   }
   tempo_code_ = nearest.row.code;
   return true;
@@ -377,7 +457,27 @@ bool Importer::run(SongBank& bank, int song_index) {
   }
   spell_notes();
   write_song(bank, song_index);
+  summarize();
   return true;
+}
+
+void Importer::summarize() {
+  ImportSummary& summary = report_.summary;
+  std::int64_t parts = score_.units_per_quarter * scale_;
+  std::int64_t divisor = std::gcd(step_, parts);
+  summary.step_quarters = step_ / divisor;
+  summary.step_parts = parts / divisor;
+  summary.step_count = static_cast<int>(step_count_);
+  summary.tempo_code = tempo_code_;
+  summary.line_count = chosen_count_;
+  for (int part = 0; part < chosen_count_; ++part) {
+    summary.lines[part] = chosen_[part];
+    summary.line_numbers[part] =
+        static_cast<int>(
+            std::find(order_, order_ + score_.line_count, chosen_[part]) -
+            order_) +
+        1;
+  }
 }
 
 }  // namespace

@@ -24,11 +24,17 @@ namespace tonbrel {
 
 inline constexpr int kMostWarnings = 8;
 
+// What the import may change to make a score fit, and what it asks for.
+// Without `strict`, a score of more than three lines gives its first three
+// that hold a pitched note, a chord its top note and a tempo off the table
+// the table's nearest, each with a warning; `strict` refuses each instead,
+// unless its option asks for it.
 struct ImportOptions {
   int lines[kPartCount];  // numbers from 1 in score order
   int line_count = 0;     // 0: every line, at most three
   bool top_note = false;
   bool nearest_tempo = false;
+  bool strict = false;
 };
 
 struct KeptNote {
@@ -59,10 +65,24 @@ struct ImportWorkspace {
   SongBank copy;
 };
 
+// What the song holds, for a run that only shows it: its step in
+// quarters, its steps and tempo code, and the score's lines that its parts
+// are (indices into Score::lines, and their numbers in score order).
+struct ImportSummary {
+  long long step_quarters;  // the step is step_quarters / step_parts quarter
+  long long step_parts;
+  int step_count;
+  int tempo_code;
+  int lines[kPartCount];
+  int line_numbers[kPartCount];
+  int line_count;
+};
+
 struct ImportReport {
   ScoreProblem problem;  // empty when the song was written
   char warnings[kMostWarnings][kMessageRoom];
   int warning_count;
+  ImportSummary summary;
 };
 
 // REQUIRES: 0 <= song_index < kSongCount; `score` was read without a

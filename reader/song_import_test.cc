@@ -105,15 +105,27 @@ TEST(ImportSongTest, TakesTheStepThatDividesEveryOnsetAndDuration) {
   // Quarters and an eighth: the step is an eighth; 120 quarters a minute
   // is 240 eighths, far above the table, so the nearest tempo is asked for.
   std::string music = note("C4", 2) + note("D4", 1) + note("E4", 1);
-  Imported refused = import_text(score_of(music, "<divisions>2</divisions>"));
+  ImportOptions strict;
+  strict.strict = true;
+  Imported refused =
+      import_text(score_of(music, "<divisions>2</divisions>"), strict);
   EXPECT_EQ(refused.problem,
             ":the score plays 240 steps a minute; the nearest tempo code, 8, "
             "plays 188 (--nearest-tempo takes it)");
+  Imported by_default = import_text(score_of(music, "<divisions>2</divisions>"));
+  EXPECT_EQ(by_default.problem, "");
+  EXPECT_EQ(by_default.warnings,
+            (std::vector<std::string>{
+                "the score plays 240 steps a minute; the nearest tempo code, "
+                "8, plays 188: at 0.78 \u00D7 the written speed"}));
   ImportOptions nearest;
   nearest.nearest_tempo = true;
   Imported taken =
       import_text(score_of(music, "<divisions>2</divisions>"), nearest);
   EXPECT_EQ(taken.problem, "");
+  EXPECT_EQ(taken.warnings, std::vector<std::string>{});
+  EXPECT_EQ(std::memcmp(taken.bank->image, by_default.bank->image, kBankSize),
+            0);
   EXPECT_EQ(notes_of(*taken.bank),
             (std::vector<std::string>{"60 0+2", "62 2+1", "64 3+1"}));
   EXPECT_EQ(SongRecord(*taken.bank, 0).tempo_code(), 8);
@@ -138,13 +150,24 @@ TEST(ImportSongTest, MergesTiesAndRefusesChordsAndOverlaps) {
   EXPECT_EQ(notes_of(*import_text(score_of(tied)).bank),
             (std::vector<std::string>{"60 0+2", "64 2+2"}));
   std::string chord = note("C4", 2) + note("G4", 2, "<chord/>") + note("E4", 2);
-  EXPECT_EQ(import_text(score_of(chord)).problem,
+  ImportOptions strict;
+  strict.strict = true;
+  EXPECT_EQ(import_text(score_of(chord), strict).problem,
             "7:a chord is more than a bank part plays (--top-note keeps its "
             "highest note)");
+  Imported by_default = import_text(score_of(chord));
+  EXPECT_EQ(notes_of(*by_default.bank),
+            (std::vector<std::string>{"67 0+2", "64 2+2"}));
+  EXPECT_EQ(by_default.warnings,
+            (std::vector<std::string>{
+                "a chord keeps its top note (--strict refuses chords)"}));
   ImportOptions top;
   top.top_note = true;
-  EXPECT_EQ(notes_of(*import_text(score_of(chord), top).bank),
+  top.strict = true;
+  Imported topped = import_text(score_of(chord), top);
+  EXPECT_EQ(notes_of(*topped.bank),
             (std::vector<std::string>{"67 0+2", "64 2+2"}));
+  EXPECT_EQ(topped.warnings, std::vector<std::string>{});
   std::string overlap =
       note("C4", 2) + "<backup><duration>1</duration></backup>" + note("D4", 2);
   EXPECT_EQ(import_text(score_of(overlap)).problem, "7:a line overlaps itself");
@@ -153,6 +176,99 @@ TEST(ImportSongTest, MergesTiesAndRefusesChordsAndOverlaps) {
   EXPECT_EQ(notes_of(*graced.bank), (std::vector<std::string>{"60 0+2"}));
   EXPECT_EQ(graced.warnings,
             (std::vector<std::string>{"grace notes are dropped"}));
+}
+
+// Chords by default, as real scores write them: each row's part 1 (and
+// part 2 where it has one) as notes.
+struct ChordCase {
+  const char* name;
+  std::string music;
+  std::vector<std::string> part_1;
+  std::vector<std::string> part_2;
+};
+
+class ImportChordTest : public testing::TestWithParam<ChordCase> {};
+
+TEST_P(ImportChordTest, KeepsTheTopNoteAndItsTies) {
+  Imported imported = import_text(score_of(GetParam().music));
+  ASSERT_EQ(imported.problem, "");
+  EXPECT_EQ(notes_of(*imported.bank, 0), GetParam().part_1);
+  EXPECT_EQ(notes_of(*imported.bank, 1), GetParam().part_2);
+}
+
+const std::string kTieStart = "<tie type=\"start\"/>";
+const std::string kTieStop = "<tie type=\"stop\"/>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Chords, ImportChordTest,
+    testing::Values(
+        // A tied whole-note chord is held, not struck again.
+        ChordCase{"tied_chord",
+                  note("C4", 4, kTieStart) +
+                      note("G4", 4, "<chord/>" + kTieStart) +
+                      note("C4", 4, kTieStop) +
+                      note("G4", 4, "<chord/>" + kTieStop),
+                  {"67 0+8"},
+                  {}},
+        // The same, its notes from the top down.
+        ChordCase{"tied_chord_from_the_top",
+                  note("G4", 4, kTieStart) +
+                      note("C4", 4, "<chord/>" + kTieStart) +
+                      note("G4", 4, kTieStop) +
+                      note("C4", 4, "<chord/>" + kTieStop),
+                  {"67 0+8"},
+                  {}},
+        // Only the top note tied: the top note is held.
+        ChordCase{"tie_on_the_top_note_only",
+                  note("C4", 4) + note("G4", 4, "<chord/>" + kTieStart) +
+                      note("C4", 4) + note("G4", 4, "<chord/>" + kTieStop),
+                  {"67 0+8"},
+                  {}},
+        // A chord whose first note ends a tie starts where the chord does.
+        ChordCase{"chord_after_a_tied_note",
+                  note("C4", 2, kTieStart) + note("C4", 2, kTieStop) +
+                      note("E4", 2, "<chord/>"),
+                  {"60 0+2", "64 2+2"},
+                  {}},
+        // A tie into a chord's lower note leaves its top note struck.
+        ChordCase{"tie_into_a_lower_note",
+                  note("C4", 2, kTieStart) + note("C4", 2, kTieStop) +
+                      note("G4", 2, "<chord/>"),
+                  {"60 0+2", "67 2+2"},
+                  {}},
+        // A chord's note without a voice of its own is in the chord's.
+        ChordCase{"chord_note_in_the_chords_voice",
+                  note("E4", 2, "<voice>1</voice>") +
+                      note("C4", 2, "<chord/>") +
+                      "<backup><duration>2</duration></backup>" +
+                      note("C3", 2, "<voice>2</voice>") +
+                      note("G3", 2, "<chord/>"),
+                  {"64 0+2"},
+                  {"55 0+2"}}),
+    [](const testing::TestParamInfo<ChordCase>& row) {
+      return std::string(row.param.name);
+    });
+
+TEST(ImportSongTest, TakesTheFirstThreeLinesThatHoldPitchedNotes) {
+  // Voice 2 holds only a rest, so voices 1, 3 and 4 are the song's.
+  std::string music;
+  for (int voice = 1; voice <= 4; ++voice) {
+    std::string in_voice = "<voice>" + std::to_string(voice) + "</voice>";
+    music += voice == 2 ? "<note><rest/><duration>2</duration>" + in_voice +
+                              "</note>"
+                        : note("C" + std::to_string(voice + 2), 2, in_voice);
+    music += "<backup><duration>2</duration></backup>";
+  }
+  Imported imported = import_text(score_of(music));
+  ASSERT_EQ(imported.problem, "");
+  EXPECT_EQ(notes_of(*imported.bank, 0), (std::vector<std::string>{"48 0+2"}));
+  EXPECT_EQ(notes_of(*imported.bank, 1), (std::vector<std::string>{"72 0+2"}));
+  EXPECT_EQ(notes_of(*imported.bank, 2), (std::vector<std::string>{"84 0+2"}));
+  EXPECT_EQ(imported.warnings,
+            (std::vector<std::string>{
+                "the score has 4 lines and a bank song three parts: the song "
+                "leaves out 2: part 1 staff 1 voice 2 (--lines chooses "
+                "others)"}));
 }
 
 TEST(ImportSongTest, PutsVoicesInScoreOrderAndRefusesAFourth) {
@@ -167,10 +283,19 @@ TEST(ImportSongTest, PutsVoicesInScoreOrderAndRefusesAFourth) {
     four += note("C4", 2, "<voice>" + std::to_string(voice) + "</voice>") +
             "<backup><duration>2</duration></backup>";
   }
-  EXPECT_EQ(import_text(score_of(four)).problem,
+  ImportOptions strict;
+  strict.strict = true;
+  EXPECT_EQ(import_text(score_of(four), strict).problem,
             ":the score has 4 lines and a bank song three parts; choose them "
             "with --lines (1: part 1 staff 1 voice 1, 2: part 1 staff 1 voice "
             "2, 3: part 1 staff 1 voice 3, 4: part 1 staff 1 voice 4)");
+  Imported first_three = import_text(score_of(four));
+  EXPECT_EQ(first_three.problem, "");
+  EXPECT_EQ(first_three.warnings,
+            (std::vector<std::string>{
+                "the score has 4 lines and a bank song three parts: the song "
+                "leaves out 4: part 1 staff 1 voice 4 (--lines chooses "
+                "others)"}));
   ImportOptions lines;
   lines.lines[0] = 4;
   lines.line_count = 1;

@@ -58,6 +58,10 @@ SAMPLE_STEPS = {
     "61a-Lyrics": ("1", []),
     "90a-Compressed-MusicXML": ("1", []),
 }
+# The scores in refused/: what --strict (or, for the last two, any run)
+# says of each, and the options that make it fit under --strict; by
+# default the first two import, as those options or the first three lines
+# give them, with the warning that says what changed.
 REFUSED = {
     "21a-Chord-Basic.xml": ("measure 1: a chord", ["--top-note"]),
     "41a-MultiParts-Partorder.xml": ("has 4 lines", ["--lines", "1,3,4"]),
@@ -191,14 +195,31 @@ class SampleTest(unittest.TestCase):
             with self.subTest(score=name):
                 score = os.path.join(SAMPLES, "refused", name)
                 bank = folder.demo()
-                result = import_score(score, bank)
+                result = import_score(score, bank, "--strict")
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(message, result.stderr.decode())
                 self.assertTrue(result.stderr.decode().startswith(f"tonbrel-import: {score}: "))
                 self.assertEqual(open(bank, "rb").read(), open(DEMO_BANK, "rb").read())
                 self.assertEqual(sorted(os.listdir(folder.path)), ["songs.bank", "songs.bank.lock"])
                 if fits_with:
-                    self.assertEqual(import_score(score, bank, *fits_with).returncode, 0)
+                    self.assertEqual(import_score(score, bank, "--strict", *fits_with).returncode, 0)
+
+    def test_a_chord_or_a_fourth_line_imports_by_default_with_a_warning(self):
+        folder = Folder()
+        for name, options, warning in (
+                ("21a-Chord-Basic.xml", ["--top-note"],
+                 "a chord keeps its top note (--strict refuses chords)"),
+                ("41a-MultiParts-Partorder.xml", ["--lines", "1,2,3"],
+                 "the score has 4 lines and a bank song three parts: the song leaves out "
+                 "4: part 4 staff 1 voice 1 (--lines chooses others)")):
+            with self.subTest(score=name):
+                score = os.path.join(SAMPLES, "refused", name)
+                by_default, asked = folder.demo(), folder.demo("asked.bank")
+                result = import_score(score, by_default)
+                self.assertEqual((result.returncode, result.stderr.decode()),
+                                 (0, f"tonbrel-import: warning: {score}: {warning}\r\n"))
+                self.assertEqual(import_score(score, asked, *options).returncode, 0)
+                self.assertEqual(open(by_default, "rb").read(), open(asked, "rb").read())
 
 
 def test_banks(folder):
@@ -358,9 +379,14 @@ class ProgramTest(unittest.TestCase):
         score = self.folder.file("ten.xml", little_score(body=voices))
         names = ", ".join(f"{line}: part 1 staff 1 voice {line}" for line in range(1, 11))
         self.assert_refused(
-            import_score(score, self.bank),
+            import_score(score, self.bank, "--strict"),
             f"tonbrel-import: {score}: the score has 10 lines and a bank song three parts; "
             f"choose them with --lines ({names})\r\n")
+        left_out = ", ".join(f"{line}: part 1 staff 1 voice {line}" for line in range(4, 11))
+        result = import_score(score, self.bank)
+        self.assertEqual((result.returncode, result.stderr.decode()), (
+            0, f"tonbrel-import: warning: {score}: the score has 10 lines and a bank song "
+               f"three parts: the song leaves out {left_out} (--lines chooses others)\r\n"))
 
     def test_a_song_longer_than_a_part_is_refused_with_the_steps_it_needs(self):
         whole_notes = "".join("<note><pitch><step>C</step><octave>4</octave></pitch>"
