@@ -31,6 +31,8 @@ constexpr char kHelp[] =
     "  --nearest-tempo   take the tempo table's nearest tempo, unwarned\n"
     "  --strict          refuse a score that does not fit as it is: more\n"
     "                    than three lines, chords, a tempo off the table\n"
+    "  --measures A-B    the measures numbered A to B (and a pickup before\n"
+    "                    A); without it, all that fit\n"
     "  --dry-run         say what the song would hold, and write nothing\n"
     "  --break-links     replace a bank of several hard links, so that the\n"
     "                    other links keep the old bytes\n"
@@ -74,6 +76,19 @@ bool parse_lines(const char* text, ImportOptions& options) {
   return false;
 }
 
+// "12-24": two measure numbers, each as its measure's number attribute.
+bool parse_measures(const char* text, ImportOptions& options) {
+  const char* dash = std::strchr(text, '-');
+  if (dash == nullptr || dash == text || dash[1] == '\0') return false;
+  std::size_t first = static_cast<std::size_t>(dash - text);
+  std::size_t last = std::strlen(dash + 1);
+  if (first >= kMeasureNumberRoom || last >= kMeasureNumberRoom) return false;
+  std::memcpy(options.first_measure, text, first);
+  options.first_measure[first] = '\0';
+  std::memcpy(options.last_measure, dash + 1, last + 1);
+  return true;
+}
+
 Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
   request = ImportRequest{};
   int at = 1;
@@ -93,6 +108,9 @@ Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
       request.dry_run = true;
     } else if (option == "--lines" && at + 1 < argc &&
                parse_lines(argv[at + 1], request.options)) {
+      ++at;
+    } else if (option == "--measures" && at + 1 < argc &&
+               parse_measures(argv[at + 1], request.options)) {
       ++at;
     } else {
       return Parse::Usage;

@@ -24,6 +24,7 @@ inline constexpr std::size_t kTitleRoom = 512;
 // refusal that names every line of the score (song_import.cc bounds it).
 inline constexpr std::size_t kMessageRoom = 2048;
 inline constexpr std::size_t kMeasureNumberRoom = 16;
+inline constexpr int kMostScoreMeasures = 4096;
 
 // A line: one voice of one staff of one part.
 struct ScoreLine {
@@ -48,6 +49,15 @@ struct ScoreNote {
   int octave;
 };
 
+// A measure of the score's first part, which every part shares: its
+// number attribute, its start and the end of its longest voice.
+struct ScoreMeasure {
+  char number[kMeasureNumberRoom];
+  std::int64_t start;
+  std::int64_t end;
+  bool implicit;  // a pickup or another measure that is not counted
+};
+
 struct ScorePart {
   int transpose;  // semitones from written to sounding
   bool has_velocity;
@@ -62,6 +72,8 @@ struct Score {
   int line_count;
   ScorePart parts[kMostScoreParts];
   int part_count;
+  ScoreMeasure measures[kMostScoreMeasures];
+  int measure_count;
   std::int64_t units_per_quarter;
   std::int64_t length;     // to the end of the last measure
   char title[kTitleRoom];  // UTF-8: the work title, else the movement title

@@ -194,6 +194,10 @@ void ScoreParser::set_divisions(std::optional<std::int64_t> divisions) {
     score_.notes[i].duration *= factor;
   }
   score_.length *= factor;
+  for (int i = 0; i < score_.measure_count; ++i) {
+    score_.measures[i].start *= factor;
+    score_.measures[i].end *= factor;
+  }
   position_ *= factor;
   measure_end_ *= factor;
   last_onset_ *= factor;
@@ -455,7 +459,8 @@ void ScoreParser::start_element(Element element, const XML_Char** attributes) {
       start_part();
       break;
     case Element::Measure:
-      start_measure(attribute(attributes, "number"));
+      start_measure(attribute(attributes, "number"),
+                    attribute(attributes, "implicit"));
       break;
     case Element::Note:
       start_note();
@@ -524,9 +529,19 @@ void ScoreParser::start_part() {
   position_ = measure_end_ = last_onset_ = 0;
 }
 
-void ScoreParser::start_measure(const XML_Char* number) {
+void ScoreParser::start_measure(const XML_Char* number,
+                                const XML_Char* implicit) {
   copy_text(measure_, kMeasureNumberRoom, number != nullptr ? number : "");
   position_ = measure_end_;
+  if (part_ != 0) return;
+  if (score_.measure_count == kMostScoreMeasures) {
+    refuse("the score has more measures than the import can tell apart");
+    return;
+  }
+  ScoreMeasure& measure = score_.measures[score_.measure_count++];
+  copy_text(measure.number, kMeasureNumberRoom, measure_);
+  measure.start = measure.end = position_;
+  measure.implicit = implicit != nullptr && is(implicit, "yes");
 }
 
 void ScoreParser::start_tie(const XML_Char* type) {
@@ -563,6 +578,11 @@ void ScoreParser::end_element(Element element) {
     case Element::Part:
       if (part_ >= 0 && measure_end_ > score_.length) {
         score_.length = measure_end_;
+      }
+      break;
+    case Element::Measure:
+      if (part_ == 0 && score_.measure_count > 0) {
+        score_.measures[score_.measure_count - 1].end = measure_end_;
       }
       break;
     case Element::Metronome:

@@ -76,7 +76,7 @@ class ScoreParser {
   void end_element(Element element);
   void start_field(const XML_Char* name);
   void start_part();
-  void start_measure(const XML_Char* number);
+  void start_measure(const XML_Char* number, const XML_Char* implicit);
   void start_tie(const XML_Char* type);
   void on_text(Element element);
   // The text collected, or none where it did not fit its room.

@@ -95,7 +95,13 @@ class Importer {
   bool keep_notes(int part, int line);
   bool pitch_of(const ScoreNote& note, KeptNote& kept);
   bool keep_chord(KeptPart& part, int first, int end);
+  bool keep_all_notes();
+  int measure_numbered(const char* number);
+  bool choose_measures();
+  bool cut_to_fit();
+  std::int64_t common_step(std::int64_t& count);
   bool find_step();
+  void where_steps_end(char (&text)[kMessageRoom]) const;
   bool find_tempo();
   void spell_notes();
   void write_song(SongBank& bank, int song_index);
@@ -121,6 +127,9 @@ class Importer {
   std::int64_t step_ = 1;
   std::int64_t scale_ = 1;
   std::int64_t step_count_ = 0;
+  // The song's window of the score: from this time, this long.
+  std::int64_t from_ = 0;
+  std::int64_t length_ = 0;
   int tempo_code_ = 0;
   KeyBytes key_ = {0, 0};
 };
@@ -261,6 +270,8 @@ bool Importer::keep_chord(KeptPart& part, int first, int end) {
     }
     if (i == first || kept.key > top.key) top = kept, tie_stop = note.tie_stop;
   }
+  top.onset -= from_;
+  top.duration = std::min(top.duration, length_ - top.onset);
   if (end - first > 1 && !options_.top_note) {
     warn(report_, "a chord keeps its top note (--strict refuses chords)");
   }
@@ -289,6 +300,7 @@ bool Importer::keep_notes(int part, int line) {
       continue;
     }
     if (note.duration == 0) continue;
+    if (note.onset < from_ || note.onset >= from_ + length_) continue;
     int end = i + 1;
     while (end < score_.note_count && is_chord_note(score_.notes[end], note)) {
       ++end;
@@ -299,9 +311,12 @@ bool Importer::keep_notes(int part, int line) {
   return true;
 }
 
-bool Importer::find_step() {
+// The longest value that divides the song's length and every kept onset
+// and duration, or a quarter for a score that holds our codes and allows
+// it; and the steps of the song at that step.
+std::int64_t Importer::common_step(std::int64_t& count) {
   std::int64_t quarter = score_.units_per_quarter;
-  std::int64_t common = score_.length;
+  std::int64_t common = length_;
   for (int part = 0; part < chosen_count_; ++part) {
     for (int i = 0; i < kept_[part].count; ++i) {
       common = std::gcd(common, std::gcd(kept_[part].notes[i].onset,
@@ -309,13 +324,35 @@ bool Importer::find_step() {
     }
   }
   ours_ = has_codes() && common % quarter == 0;
-  step_ = ours_ ? quarter : (common != 0 ? common : quarter);
-  step_count_ = (score_.length + step_ - 1) / step_;
+  std::int64_t step = ours_ ? quarter : (common != 0 ? common : quarter);
+  count = (length_ + step - 1) / step;
+  return step;
+}
+
+bool Importer::find_step() {
+  step_ = common_step(step_count_);
   if (ours_) {
     tempo_code_ = score_.codes.tempo_code;
     return true;
   }
   return find_tempo();
+}
+
+// "in measure 33, beat 2": where a part's last step ends in the score, in
+// quarters from its measure's start.
+void Importer::where_steps_end(char (&text)[kMessageRoom]) const {
+  std::int64_t time = from_ + kStepsPerPart * step_ / scale_;
+  std::snprintf(text, kMessageRoom, "at the score's end");
+  for (int i = 0; i < score_.measure_count; ++i) {
+    const ScoreMeasure& measure = score_.measures[i];
+    if (time < measure.start || time >= measure.end) continue;
+    double beat = static_cast<double>(time - measure.start) /
+                      static_cast<double>(score_.units_per_quarter) +
+                  1;
+    std::snprintf(text, kMessageRoom, "in measure %s, beat %.4g",
+                  measure.number, beat);
+    return;
+  }
 }
 
 // The step rate, halving the step while it is below the table's slowest
@@ -345,9 +382,15 @@ bool Importer::find_tempo() {
     } else {
       std::snprintf(step, sizeof(step), "%lld/%lld quarter", whole, part);
     }
+    char end[kMessageRoom];
+    where_steps_end(end);
+    long long songs = (step_count_ + kStepsPerPart - 1) / kStepsPerPart;
     return refuse(report_, nullptr,
-                  "the score needs %lld steps of %s; a bank part holds %d",
-                  static_cast<long long>(step_count_), step, kStepsPerPart);
+                  "the score needs %lld steps of %s; a bank part holds %d, "
+                  "which end %s (the score would fill %lld songs at that "
+                  "step)",
+                  static_cast<long long>(step_count_), step, kStepsPerPart, end,
+                  songs);
   }
   double rate = quarters / per_step;
   NearestTempo nearest = nearest_tempo(rate);
@@ -433,13 +476,108 @@ void Importer::write_song(SongBank& bank, int song_index) {
   }
 }
 
-bool Importer::run(SongBank& bank, int song_index) {
-  sort_lines();
-  if (!choose_lines()) return false;
+// The notes of every chosen line within the song's measures; the song
+// then ends with the measure that holds its last note, whatever silence
+// the measures after it hold.
+bool Importer::keep_all_notes() {
   for (int part = 0; part < chosen_count_; ++part) {
     if (!keep_notes(part, chosen_[part])) return false;
   }
-  if (!find_step()) return false;
+  std::int64_t last = 0;
+  for (int part = 0; part < chosen_count_; ++part) {
+    const KeptPart& kept = kept_[part];
+    if (kept.count > 0) {
+      const KeptNote& note = kept.notes[kept.count - 1];
+      last = std::max(last, note.onset + note.duration);
+    }
+  }
+  for (int i = 0; i < score_.measure_count && last > 0; ++i) {
+    const ScoreMeasure& measure = score_.measures[i];
+    if (measure.start - from_ < last && measure.end - from_ >= last) {
+      length_ = std::min(length_, measure.end - from_);
+      break;
+    }
+  }
+  return true;
+}
+
+// The measure numbered `number`, or -1 after a refusal where there is not
+// exactly one.
+int Importer::measure_numbered(const char* number) {
+  int found = -1;
+  for (int i = 0; i < score_.measure_count; ++i) {
+    if (std::strcmp(score_.measures[i].number, number) != 0) continue;
+    if (found >= 0) {
+      return refuse(report_, nullptr, "the score has more than one measure %s",
+                    number),
+             -1;
+    }
+    found = i;
+  }
+  if (found < 0)
+    refuse(report_, nullptr, "the score has no measure %s", number);
+  return found;
+}
+
+// The measures that --measures names, with the pickup before the first.
+bool Importer::choose_measures() {
+  from_ = 0;
+  length_ = score_.length;
+  if (options_.first_measure[0] == '\0') return true;
+  int first = measure_numbered(options_.first_measure);
+  if (first < 0) return false;
+  int last = measure_numbered(options_.last_measure);
+  if (last < 0) return false;
+  if (last < first) {
+    return refuse(report_, nullptr, "measure %s comes after measure %s",
+                  options_.first_measure, options_.last_measure);
+  }
+  if (first > 0 && score_.measures[first - 1].implicit) --first;
+  from_ = score_.measures[first].start;
+  length_ = score_.measures[last].end - from_;
+  return true;
+}
+
+// Measures 1 to k for the largest k that fits in a part's steps, with a
+// warning; none where even the first does not fit.
+bool Importer::cut_to_fit() {
+  std::int64_t count = 0;
+  common_step(count);
+  if (count <= kStepsPerPart || options_.strict ||
+      options_.first_measure[0] != '\0' || score_.measure_count == 0) {
+    return true;
+  }
+  int fits = 0;
+  for (int low = 1, high = score_.measure_count; low <= high;) {
+    int k = (low + high) / 2;
+    length_ = score_.measures[k - 1].end;
+    if (!keep_all_notes()) return false;
+    common_step(count);
+    if (count <= kStepsPerPart) {
+      fits = k, low = k + 1;
+    } else {
+      high = k - 1;
+    }
+  }
+  length_ = fits > 0 ? score_.measures[fits - 1].end : score_.length;
+  if (!keep_all_notes()) return false;
+  if (fits == 1) {
+    warn(report_, "the song holds measure %s of %d", score_.measures[0].number,
+         score_.measure_count);
+  } else if (fits > 1) {
+    warn(report_, "the song holds measures %s\u2013%s of %d",
+         score_.measures[0].number, score_.measures[fits - 1].number,
+         score_.measure_count);
+  }
+  return true;
+}
+
+bool Importer::run(SongBank& bank, int song_index) {
+  sort_lines();
+  if (!choose_lines() || !choose_measures() || !keep_all_notes() ||
+      !cut_to_fit() || !find_step()) {
+    return false;
+  }
   for (int part = 0; part < chosen_count_; ++part) {
     for (int i = 0; i < kept_[part].count; ++i) {
       const KeptNote& note = kept_[part].notes[i];

@@ -35,6 +35,10 @@ struct ImportOptions {
   bool top_note = false;
   bool nearest_tempo = false;
   bool strict = false;
+  // The measures that the song holds, by their number attributes; empty
+  // for every measure, or without `strict` the first ones that fit.
+  char first_measure[kMeasureNumberRoom] = {};
+  char last_measure[kMeasureNumberRoom] = {};
 };
 
 struct KeptNote {

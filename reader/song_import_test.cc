@@ -112,7 +112,8 @@ TEST(ImportSongTest, TakesTheStepThatDividesEveryOnsetAndDuration) {
   EXPECT_EQ(refused.problem,
             ":the score plays 240 steps a minute; the nearest tempo code, 8, "
             "plays 188 (--nearest-tempo takes it)");
-  Imported by_default = import_text(score_of(music, "<divisions>2</divisions>"));
+  Imported by_default =
+      import_text(score_of(music, "<divisions>2</divisions>"));
   EXPECT_EQ(by_default.problem, "");
   EXPECT_EQ(by_default.warnings,
             (std::vector<std::string>{
@@ -203,21 +204,19 @@ INSTANTIATE_TEST_SUITE_P(
     Chords, ImportChordTest,
     testing::Values(
         // A tied whole-note chord is held, not struck again.
-        ChordCase{"tied_chord",
-                  note("C4", 4, kTieStart) +
-                      note("G4", 4, "<chord/>" + kTieStart) +
-                      note("C4", 4, kTieStop) +
-                      note("G4", 4, "<chord/>" + kTieStop),
-                  {"67 0+8"},
-                  {}},
+        ChordCase{
+            "tied_chord",
+            note("C4", 4, kTieStart) + note("G4", 4, "<chord/>" + kTieStart) +
+                note("C4", 4, kTieStop) + note("G4", 4, "<chord/>" + kTieStop),
+            {"67 0+8"},
+            {}},
         // The same, its notes from the top down.
-        ChordCase{"tied_chord_from_the_top",
-                  note("G4", 4, kTieStart) +
-                      note("C4", 4, "<chord/>" + kTieStart) +
-                      note("G4", 4, kTieStop) +
-                      note("C4", 4, "<chord/>" + kTieStop),
-                  {"67 0+8"},
-                  {}},
+        ChordCase{
+            "tied_chord_from_the_top",
+            note("G4", 4, kTieStart) + note("C4", 4, "<chord/>" + kTieStart) +
+                note("G4", 4, kTieStop) + note("C4", 4, "<chord/>" + kTieStop),
+            {"67 0+8"},
+            {}},
         // Only the top note tied: the top note is held.
         ChordCase{"tie_on_the_top_note_only",
                   note("C4", 4) + note("G4", 4, "<chord/>" + kTieStart) +
@@ -237,14 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"60 0+2", "67 2+2"},
                   {}},
         // A chord's note without a voice of its own is in the chord's.
-        ChordCase{"chord_note_in_the_chords_voice",
-                  note("E4", 2, "<voice>1</voice>") +
-                      note("C4", 2, "<chord/>") +
-                      "<backup><duration>2</duration></backup>" +
-                      note("C3", 2, "<voice>2</voice>") +
-                      note("G3", 2, "<chord/>"),
-                  {"64 0+2"},
-                  {"55 0+2"}}),
+        ChordCase{
+            "chord_note_in_the_chords_voice",
+            note("E4", 2, "<voice>1</voice>") + note("C4", 2, "<chord/>") +
+                "<backup><duration>2</duration></backup>" +
+                note("C3", 2, "<voice>2</voice>") + note("G3", 2, "<chord/>"),
+            {"64 0+2"},
+            {"55 0+2"}}),
     [](const testing::TestParamInfo<ChordCase>& row) {
       return std::string(row.param.name);
     });
@@ -254,9 +252,9 @@ TEST(ImportSongTest, TakesTheFirstThreeLinesThatHoldPitchedNotes) {
   std::string music;
   for (int voice = 1; voice <= 4; ++voice) {
     std::string in_voice = "<voice>" + std::to_string(voice) + "</voice>";
-    music += voice == 2 ? "<note><rest/><duration>2</duration>" + in_voice +
-                              "</note>"
-                        : note("C" + std::to_string(voice + 2), 2, in_voice);
+    music += voice == 2
+                 ? "<note><rest/><duration>2</duration>" + in_voice + "</note>"
+                 : note("C" + std::to_string(voice + 2), 2, in_voice);
     music += "<backup><duration>2</duration></backup>";
   }
   Imported imported = import_text(score_of(music));
@@ -270,6 +268,155 @@ TEST(ImportSongTest, TakesTheFirstThreeLinesThatHoldPitchedNotes) {
                 "leaves out 2: part 1 staff 1 voice 2 (--lines chooses "
                 "others)"}));
 }
+
+// A partwise score of one part whose measures are numbered by `numbers`
+// ("0i" for an implicit one) and each hold `music`.
+std::string measures_of(
+    const std::vector<std::string>& numbers, const std::string& music,
+    const std::string& attributes = "<divisions>2</divisions>") {
+  std::string text = "<score-partwise><part id=\"P1\">";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    std::string number = numbers[i];
+    bool implicit = number.ends_with("i");
+    if (implicit) number.pop_back();
+    text += "<measure number=\"" + number + "\"" +
+            (implicit ? " implicit=\"yes\"" : "") + ">" +
+            (i == 0 ? "<attributes>" + attributes + "</attributes>" : "") +
+            music + "</measure>";
+  }
+  return text + "</part></score-partwise>";
+}
+
+std::vector<std::string> numbered(int first, int last) {
+  std::vector<std::string> numbers;
+  for (int n = first; n <= last; ++n) numbers.push_back(std::to_string(n));
+  return numbers;
+}
+
+// Eight eighths a measure: 8 steps of an eighth.
+const std::string kEighths = [] {
+  std::string music;
+  for (const char* pitch : {"C4", "D4", "E4", "F4", "G4", "A4", "B4", "C5"}) {
+    music += note(pitch, 1);
+  }
+  return music;
+}();
+
+struct MeasureCase {
+  const char* name;
+  std::string score;
+  ImportOptions options;
+  std::string problem;
+  std::vector<std::string> warnings;
+  int step_count;
+  std::string first_note;  // of part 1
+};
+
+ImportOptions measures_option(const char* first, const char* last,
+                              bool strict = false) {
+  ImportOptions options;
+  std::snprintf(options.first_measure, sizeof(options.first_measure), "%s",
+                first);
+  std::snprintf(options.last_measure, sizeof(options.last_measure), "%s", last);
+  options.strict = strict;
+  options.nearest_tempo = true;
+  return options;
+}
+
+ImportOptions nearest_only(bool strict = false) {
+  ImportOptions options;
+  options.nearest_tempo = true;
+  options.strict = strict;
+  return options;
+}
+
+class ImportMeasuresTest : public testing::TestWithParam<MeasureCase> {};
+
+TEST_P(ImportMeasuresTest, HoldsTheMeasuresThatFitOrAreChosen) {
+  const MeasureCase& c = GetParam();
+  Imported imported = import_text(c.score, c.options);
+  EXPECT_EQ(imported.problem, c.problem);
+  EXPECT_EQ(imported.warnings, c.warnings);
+  if (!c.problem.empty()) return;
+  EXPECT_EQ(SongRecord(*imported.bank, 0).step_count(), c.step_count);
+  EXPECT_EQ(notes_of(*imported.bank).front(), c.first_note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Measures, ImportMeasuresTest,
+    testing::Values(
+        // 40 measures of 8 eighths: the first 32 fill 256 steps.
+        MeasureCase{"first_that_fit",
+                    measures_of(numbered(1, 40), kEighths),
+                    nearest_only(),
+                    "",
+                    {"the song holds measures 1\u201332 of 40"},
+                    256,
+                    "60 0+1"},
+        MeasureCase{"strict_refuses",
+                    measures_of(numbered(1, 40), kEighths),
+                    nearest_only(true),
+                    ":the score needs 320 steps of 1/2 quarter; a bank part "
+                    "holds 256, which end in measure 33, beat 1 (the score "
+                    "would fill 2 songs at that step)",
+                    {},
+                    0,
+                    ""},
+        MeasureCase{"chosen",
+                    measures_of(numbered(1, 40), kEighths),
+                    measures_option("33", "40"),
+                    "",
+                    {},
+                    64,
+                    "60 0+1"},
+        // A pickup before the first measure chosen belongs to it.
+        MeasureCase{"pickup",
+                    measures_of({"0i", "1", "2"}, kEighths),
+                    measures_option("1", "1"),
+                    "",
+                    {},
+                    16,
+                    "60 0+1"},
+        MeasureCase{"missing",
+                    measures_of(numbered(1, 4), kEighths),
+                    measures_option("2", "5"),
+                    ":the score has no measure 5",
+                    {},
+                    0,
+                    ""},
+        MeasureCase{"twice",
+                    measures_of({"1", "2", "2", "3"}, kEighths),
+                    measures_option("2", "3"),
+                    ":the score has more than one measure 2",
+                    {},
+                    0,
+                    ""},
+        MeasureCase{"backwards",
+                    measures_of(numbered(1, 4), kEighths),
+                    measures_option("3", "2"),
+                    ":measure 3 comes after measure 2",
+                    {},
+                    0,
+                    ""},
+        // Two measures of notes and two of a forward only: the song ends
+        // with the second.
+        MeasureCase{"trailing_silence",
+                    "<score-partwise><part id=\"P1\"><measure number=\"1\">"
+                    "<attributes><divisions>2</divisions></attributes>" +
+                        kEighths + "</measure><measure number=\"2\">" +
+                        kEighths +
+                        "</measure><measure number=\"3\"><forward><duration>8"
+                        "</duration></forward></measure><measure "
+                        "number=\"4\"><note><rest/><duration>8</duration>"
+                        "</note></measure></part></score-partwise>",
+                    nearest_only(),
+                    "",
+                    {},
+                    16,
+                    "60 0+1"}),
+    [](const testing::TestParamInfo<MeasureCase>& row) {
+      return std::string(row.param.name);
+    });
 
 TEST(ImportSongTest, PutsVoicesInScoreOrderAndRefusesAFourth) {
   std::string voices = note("C5", 2, "<voice>2</voice>") +

@@ -394,7 +394,19 @@ class ProgramTest(unittest.TestCase):
         score = self.folder.file("long.xml", little_score(body=whole_notes))
         self.assert_refused(import_score(score, self.bank),
                             f"tonbrel-import: {score}: the score needs 300 steps of 8 quarters; "
-                            "a bank part holds 256\r\n")
+                            "a bank part holds 256, which end in measure 1, beat 2049 (the "
+                            "score would fill 2 songs at that step)\r\n")
+
+    def test_a_dry_run_says_what_the_song_holds_and_writes_nothing(self):
+        score = self.folder.file("long.xml", little_score(title="Kaeru"))
+        result = run(IMPORT, "--dry-run", "5", score, self.folder.file("missing.bank"))
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout.decode(),
+                         "name: Kaeru\r\nstep: 1 quarter\r\nsteps: 4\r\n"
+                         "tempo code: 12 (126 steps a minute)\r\n"
+                         "part 1: line 1, part 1 staff 1 voice 1\r\n")
+        self.assertEqual(sorted(os.listdir(self.folder.path)), ["long.xml", "score.musicxml", "songs.bank"])
+        self.assertEqual(open(self.bank, "rb").read(), open(DEMO_BANK, "rb").read())
 
     def test_two_imports_at_once_both_land(self):
         for attempt in range(10):
