@@ -1,6 +1,7 @@
 // Fuzzes a whole run of tonbrel-import through run_tonbrel_import. The
 // input is a byte of flags (bit 0 --top-note, bit 1 --nearest-tempo, bit 2
-// --lines with the next byte's two line numbers, bit 3 no bank yet), a
+// --lines with the next byte's two line numbers, bit 3 no bank yet, bit 4
+// --strict, bit 5 --measures with the same byte's two numbers), a
 // byte for the song, a byte for the lines, then the score file's bytes.
 // The bank is the demo bank with bytes after it. Whatever the score, the
 // run writes nothing outside its song's record; a refusal changes nothing
@@ -41,6 +42,8 @@ constexpr std::uint8_t kTopNote = 1;
 constexpr std::uint8_t kNearestTempo = 2;
 constexpr std::uint8_t kLines = 4;
 constexpr std::uint8_t kNoBank = 8;
+constexpr std::uint8_t kStrict = 16;
+constexpr std::uint8_t kMeasures = 32;
 constexpr std::size_t kHeaderSize = 3;
 constexpr std::size_t kBankSize = 33712;
 constexpr std::size_t kFirstRecord = 32;
@@ -139,6 +142,13 @@ void import_in_process(std::string_view file, const std::string& demo,
   tonbrel::ImportOptions options;
   options.top_note = flags & kTopNote;
   options.nearest_tempo = flags & kNearestTempo;
+  options.strict = flags & kStrict;
+  if (flags & kMeasures) {
+    std::snprintf(options.first_measure, sizeof(options.first_measure), "%d",
+                  lines % 5);
+    std::snprintf(options.last_measure, sizeof(options.last_measure), "%d",
+                  lines / 5 % 5 + lines % 5);
+  }
   if (flags & kLines) {
     options.lines[0] = lines % 5;
     options.lines[1] = lines / 5 % 5;
@@ -185,10 +195,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string lines =
       std::to_string(data[2] % 5) + "," + std::to_string(data[2] / 5 % 5);
   std::string score_path = score.string(), bank_path = bank.string();
-  const char* argv[9] = {"tonbrel-import"};
+  const char* argv[12] = {"tonbrel-import"};
   int argc = 1;
+  std::string measures = std::to_string(data[2] % 5) + "-" +
+                         std::to_string(data[2] / 5 % 5 + data[2] % 5);
   if (flags & kTopNote) argv[argc++] = "--top-note";
   if (flags & kNearestTempo) argv[argc++] = "--nearest-tempo";
+  if (flags & kStrict) argv[argc++] = "--strict";
+  if (flags & kMeasures) {
+    argv[argc++] = "--measures";
+    argv[argc++] = measures.c_str();
+  }
   if (flags & kLines) {
     argv[argc++] = "--lines";
     argv[argc++] = lines.c_str();
