@@ -82,6 +82,7 @@ struct Score {
   double metronome_tempo;
   bool has_fifths;
   int fifths;
+  bool tuplets_rounded;  // durations in tuplets read as their exact values
   StoredCodes codes;
   bool has_code[kStoredCodeCount];
 };

@@ -65,6 +65,11 @@ constexpr NamedElement kElements[] = {
     {"forward", Element::Forward, false},
     {"metronome", Element::Metronome, false},
     {"beat-unit-dot", Element::BeatUnitDot, false},
+    {"type", Element::NoteType, true},
+    {"dot", Element::Dot, false},
+    {"actual-notes", Element::ActualNotes, true},
+    {"normal-notes", Element::NormalNotes, true},
+    {"normal-type", Element::NormalType, false},
     {"dynamics", Element::Dynamics, false},
     {"key", Element::Key, false},
     {"transpose", Element::Transpose, false},
@@ -136,6 +141,27 @@ constexpr NoteValue kBeatUnits[] = {
     {"eighth", 0.5}, {"16th", 0.25}, {"32nd", 0.125}, {"64th", 0.0625},
 };
 
+// A note's value by its type, in 128ths of a quarter.
+struct TypeValue {
+  std::string_view name;
+  int value;
+};
+
+constexpr TypeValue kNoteTypes[] = {
+    {"breve", 1024},  {"whole", 512}, {"half", 256},
+    {"quarter", 128}, {"eighth", 64}, {"16th", 32},
+    {"32nd", 16},     {"64th", 8},    {"128th", 4},
+};
+constexpr std::int64_t kTypeUnitsPerQuarter = 128;
+constexpr int kMostTupletDots = 4;
+// A tuplet of more notes, or a note longer than this many quarters, is
+// taken as it is written, so that the sums below stay within 2^50.
+constexpr std::int64_t kMostTupletNotes = 256;
+constexpr std::int64_t kLongestTupletNote = 64;
+// How near a tuplet's note must be to its exact value, as a part of a
+// quarter, to be read as that value.
+constexpr std::int64_t kTupletTolerance = 64;
+
 bool is(std::string_view name, std::string_view wanted) {
   return name == wanted;
 }
@@ -188,7 +214,12 @@ void ScoreParser::set_divisions(std::optional<std::int64_t> divisions) {
     refuse("the score divides a quarter more finely than the import can");
     return;
   }
-  std::int64_t factor = common / score_.units_per_quarter;
+  refine_units(common / score_.units_per_quarter);
+  divisions_ = *divisions;
+}
+
+// Every time of the score so far in units `factor` times finer.
+void ScoreParser::refine_units(std::int64_t factor) {
   for (int i = 0; i < score_.note_count; ++i) {
     score_.notes[i].onset *= factor;
     score_.notes[i].duration *= factor;
@@ -201,8 +232,35 @@ void ScoreParser::set_divisions(std::optional<std::int64_t> divisions) {
   position_ *= factor;
   measure_end_ *= factor;
   last_onset_ *= factor;
-  score_.units_per_quarter = common;
-  divisions_ = *divisions;
+  note_.duration *= factor;
+  score_.units_per_quarter *= factor;
+}
+
+// A note of a tuplet whose duration a notation program rounded to its
+// divisions (171/1024 for a sixteenth of a triplet) is read as its exact
+// value, in units fine enough to hold it, where it is within 1/64 of a
+// quarter of it.
+void ScoreParser::round_to_tuplet() {
+  if (actual_notes_ <= 0 || normal_notes_ <= 0 || normal_type_ ||
+      note_value_ == 0 || note_dots_ > kMostTupletDots ||
+      actual_notes_ > kMostTupletNotes || normal_notes_ > kMostTupletNotes ||
+      note_.duration > kLongestTupletNote * score_.units_per_quarter) {
+    return;
+  }
+  std::int64_t dotted = (std::int64_t{2} << note_dots_) - 1;
+  std::int64_t exact = note_value_ * dotted * normal_notes_;  // quarters, over
+  std::int64_t over =
+      kTypeUnitsPerQuarter * (std::int64_t{1} << note_dots_) * actual_notes_;
+  std::int64_t divisor = std::gcd(exact, over);
+  exact /= divisor, over /= divisor;
+  std::int64_t units = score_.units_per_quarter;
+  std::int64_t off = note_.duration * over - exact * units;
+  if (off == 0 || std::abs(off) * kTupletTolerance > units * over) return;
+  std::int64_t factor = over / std::gcd(exact * units, over);
+  if (units * factor > kFinestUnits) return;
+  refine_units(factor);
+  note_.duration = exact * score_.units_per_quarter / over;
+  score_.tuplets_rounded = true;
 }
 
 std::string_view ScoreParser::number_text() const {
@@ -274,11 +332,15 @@ void ScoreParser::start_note() {
   copy_text(note_.measure, kMeasureNumberRoom, measure_);
   note_voice_.reset();
   note_staff_.reset();
+  note_value_ = note_dots_ = 0;
+  actual_notes_ = normal_notes_ = 0;
+  normal_type_ = false;
 }
 
 void ScoreParser::end_note() {
   in_note_ = false;
   if (part_ < 0) return;
+  round_to_tuplet();
   if (score_.note_count == kMostScoreNotes) {
     refuse("the score has more notes than a bank could hold");
     return;
@@ -345,6 +407,18 @@ void ScoreParser::on_text(Element element) {
       break;
     case Element::Voice:
       if (in_note_) note_voice_ = given_count("a note's voice is not a count");
+      break;
+    case Element::NoteType:
+      for (const TypeValue& type : kNoteTypes) {
+        if (in_note_ && type.name == text) note_value_ = type.value;
+      }
+      break;
+    case Element::ActualNotes:
+    case Element::NormalNotes:
+      if (in_note_) {
+        (element == Element::ActualNotes ? actual_notes_ : normal_notes_) =
+            read_count(text, 1, kLargestCount).value_or(0);
+      }
       break;
     case Element::Staff:
       if (in_note_) note_staff_ = given_count("a note's staff is not a count");
@@ -470,6 +544,12 @@ void ScoreParser::start_element(Element element, const XML_Char** attributes) {
       break;
     case Element::Chord:
       note_.chord = note_.chord || in_note_;
+      break;
+    case Element::Dot:
+      if (in_note_) ++note_dots_;
+      break;
+    case Element::NormalType:
+      normal_type_ = normal_type_ || in_note_;
       break;
     case Element::Rest:
       note_.rest = note_.rest || in_note_;

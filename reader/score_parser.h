@@ -49,6 +49,11 @@ enum class Element : std::uint8_t {
   Forward,
   Metronome,
   BeatUnitDot,
+  NoteType,
+  Dot,
+  ActualNotes,
+  NormalNotes,
+  NormalType,
   Dynamics,
   Key,
   Transpose,
@@ -82,6 +87,8 @@ class ScoreParser {
   // The text collected, or none where it did not fit its room.
   std::string_view number_text() const;
   void set_divisions(std::optional<std::int64_t> divisions);
+  void refine_units(std::int64_t factor);
+  void round_to_tuplet();
   std::int64_t units();
   void advance(std::int64_t& time, std::int64_t units);
   int given_count(const char* problem);
@@ -119,6 +126,11 @@ class ScoreParser {
   // A note's own voice and staff, where it has them; a chord's.
   std::optional<int> note_voice_, note_staff_;
   int chord_voice_ = 1, chord_staff_ = 1;
+  // A note's value, in 128ths of a quarter, and its dots and tuplet.
+  int note_value_ = 0;
+  int note_dots_ = 0;
+  std::int64_t actual_notes_ = 0, normal_notes_ = 0;
+  bool normal_type_ = false;
   std::int64_t last_onset_ = 0;
   std::int64_t move_ = 0;  // a backup's or forward's duration
   double beat_unit_ = 0;

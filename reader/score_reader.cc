@@ -74,7 +74,7 @@ void clear_score(Score& score) {
   score.units_per_quarter = 1;
   score.length = 0;
   score.title[0] = '\0';
-  score.has_work_title = score.has_fifths = false;
+  score.has_work_title = score.has_fifths = score.tuplets_rounded = false;
   score.sound_tempo = score.metronome_tempo = 0;
   for (bool& has : score.has_code) has = false;
 }

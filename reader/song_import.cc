@@ -573,6 +573,9 @@ bool Importer::cut_to_fit() {
 }
 
 bool Importer::run(SongBank& bank, int song_index) {
+  if (score_.tuplets_rounded) {
+    warn(report_, "durations in tuplets are read as their exact values");
+  }
   sort_lines();
   if (!choose_lines() || !choose_measures() || !keep_all_notes() ||
       !cut_to_fit() || !find_step()) {

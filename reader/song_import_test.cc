@@ -418,6 +418,39 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(row.param.name);
     });
 
+// A sixteenth of a triplet at 1024 divisions, as notation programs round
+// it: `duration` of 1024 a quarter.
+std::string triplet_sixteenth(const std::string& pitch, int duration) {
+  return note(pitch, duration,
+              "<type>16th</type><time-modification><actual-notes>3</"
+              "actual-notes><normal-notes>2</normal-notes></"
+              "time-modification>");
+}
+
+TEST(ImportSongTest, ReadsARoundedTupletAsItsExactValue) {
+  ImportOptions nearest;
+  nearest.nearest_tempo = true;
+  std::string rounded = triplet_sixteenth("C4", 171) +
+                        triplet_sixteenth("D4", 171) +
+                        triplet_sixteenth("E4", 170) + note("F4", 512);
+  Imported imported =
+      import_text(score_of(rounded, "<divisions>1024</divisions>"), nearest);
+  ASSERT_EQ(imported.problem, "");
+  EXPECT_EQ(notes_of(*imported.bank),
+            (std::vector<std::string>{"60 0+1", "62 1+1", "64 2+1", "65 3+3"}));
+  EXPECT_EQ(imported.warnings,
+            (std::vector<std::string>{
+                "durations in tuplets are read as their exact values"}));
+  // Off by more than 1/64 quarter: taken as written, in 1024ths.
+  std::string off = triplet_sixteenth("C4", 200) + note("D4", 824);
+  Imported as_written =
+      import_text(score_of(off, "<divisions>1024</divisions>"), nearest);
+  EXPECT_EQ(as_written.warnings, std::vector<std::string>{});
+  EXPECT_EQ(as_written.problem, "");
+  EXPECT_EQ(notes_of(*as_written.bank),
+            (std::vector<std::string>{"60 0+25", "62 25+103"}));  // 1/128s
+}
+
 TEST(ImportSongTest, PutsVoicesInScoreOrderAndRefusesAFourth) {
   std::string voices = note("C5", 2, "<voice>2</voice>") +
                        "<backup><duration>2</duration></backup>" +
