@@ -87,8 +87,26 @@ inline constexpr string_view kMetronomeClose =
     "\"/>\n"
     "      </direction>\n";
 inline constexpr string_view kTempoSound = "      <sound tempo=\"";
-inline constexpr string_view kDynamicsSound = "      <sound dynamics=\"";
 inline constexpr string_view kSoundClose = "\"/>\n";
+// A part's volume, as a mark that notation programs keep and as the sound
+// that players play: the mark's element comes between the two halves.
+inline constexpr string_view kDynamicsOpen =
+    "      <direction placement=\"below\">\n"
+    "        <direction-type>\n"
+    "          <dynamics>\n"
+    "            <";
+inline constexpr string_view kDynamicsSound =
+    "/>\n"
+    "          </dynamics>\n"
+    "        </direction-type>\n"
+    "        <sound dynamics=\"";
+inline constexpr string_view kDynamicsClose =
+    "\"/>\n"
+    "      </direction>\n";
+// The marks of the volume codes 1 to 3 (a code that names no volume plays
+// as the middle one); the import reads each back as its code.
+inline constexpr string_view kVolumeMarks[] = {"f", "mf", "p"};
+inline constexpr string_view kMiddleVolumeMark = "mf";
 
 // A note or rest is four texts, each from a table made when the program is
 // compiled: its head (the rest, or the pitch), its duration with its ties
@@ -234,8 +252,8 @@ inline constexpr std::size_t kLargestUtf8PerBankByte = 3;
 
 inline constexpr std::size_t kLargestOpeningSize =
     total_size({kAttributesOpen, "-5", kAttributesTime, kTrebleClef,
-                kMetronomeOpen, kMetronomeSound, kMetronomeClose,
-                kDynamicsSound, "111.11", kSoundClose}) +
+                kMetronomeOpen, kMetronomeSound, kMetronomeClose, kDynamicsOpen,
+                "mf", kDynamicsSound, "111.11", kDynamicsClose}) +
     2 * kLargestNumberSize;
 
 // A bar holds at most one piece for each of its steps.

@@ -37,6 +37,8 @@ Alterations key_alterations(const SongRecord& song, const KeySignature& key) {
   return alterations;
 }
 
+static_assert(std::size(kVolumeMarks) == kVolumeCodeCount);
+
 // MusicXML's dynamics: the velocity as a percentage of velocity 90.
 void append_dynamics(int velocity, ScoreText& out) {
   constexpr int kForteVelocity = 90;
@@ -78,9 +80,12 @@ void write_opening(const SongRecord& song, int part, const PartNotes& notes,
       out.append(kSoundClose);
     }
   }
+  int slot = volume_slot(song.volume_code(part));
+  out.append(kDynamicsOpen);
+  out.append(slot >= 0 ? kVolumeMarks[slot] : kMiddleVolumeMark);
   out.append(kDynamicsSound);
   append_dynamics(velocity_of(song.volume_code(part)), out);
-  out.append(kSoundClose);
+  out.append(kDynamicsClose);
 }
 
 // Writes the notes and rests of a part, bar by bar, from step 0 on.

@@ -70,6 +70,7 @@ constexpr NamedElement kElements[] = {
     {"actual-notes", Element::ActualNotes, true},
     {"normal-notes", Element::NormalNotes, true},
     {"normal-type", Element::NormalType, false},
+    {"direction", Element::Direction, false},
     {"dynamics", Element::Dynamics, false},
     {"key", Element::Key, false},
     {"transpose", Element::Transpose, false},
@@ -491,8 +492,13 @@ void ScoreParser::read_sound(const XML_Char** attributes) {
   if (dynamics != nullptr) {
     std::optional<double> value = read_decimal(dynamics, 0, kLargestLevel);
     if (!value) refuse("a sound's dynamics are not a number");
-    if (value) add_velocity(*value * kDynamicsToVelocity);
+    if (value) direction_velocity(*value * kDynamicsToVelocity, true);
   }
+}
+
+void ScoreParser::direction_velocity(double velocity, bool from_sound) {
+  if (!in_direction_) return add_velocity(velocity);
+  (from_sound ? direction_sound_ : direction_mark_) = velocity;
 }
 
 // The root must be a partwise score, in no namespace as MusicXML is.
@@ -518,7 +524,7 @@ void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
   if (depth_++ == 0) check_root(name, attributes);
   if (in_dynamics_) {
     for (const MarkVelocity& mark : kMarks) {
-      if (mark.mark == name) add_velocity(mark.velocity);
+      if (mark.mark == name) direction_velocity(mark.velocity, false);
     }
   }
   if (element != nullptr) start_element(element->element, attributes);
@@ -547,6 +553,10 @@ void ScoreParser::start_element(Element element, const XML_Char** attributes) {
       break;
     case Element::Dot:
       if (in_note_) ++note_dots_;
+      break;
+    case Element::Direction:
+      in_direction_ = true;
+      direction_mark_ = direction_sound_ = -1;
       break;
     case Element::NormalType:
       normal_type_ = normal_type_ || in_note_;
@@ -658,6 +668,14 @@ void ScoreParser::end_element(Element element) {
     case Element::Part:
       if (part_ >= 0 && measure_end_ > score_.length) {
         score_.length = measure_end_;
+      }
+      break;
+    case Element::Direction:
+      in_direction_ = false;
+      if (direction_sound_ >= 0) {
+        add_velocity(direction_sound_);
+      } else if (direction_mark_ >= 0) {
+        add_velocity(direction_mark_);
       }
       break;
     case Element::Measure:

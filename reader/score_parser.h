@@ -54,6 +54,7 @@ enum class Element : std::uint8_t {
   ActualNotes,
   NormalNotes,
   NormalType,
+  Direction,
   Dynamics,
   Key,
   Transpose,
@@ -103,6 +104,9 @@ class ScoreParser {
   void start_note();
   void end_note();
   void add_velocity(double velocity);
+  // A direction's mark and its sound are one dynamics: the sound's where
+  // it has one, which says how it plays.
+  void direction_velocity(double velocity, bool from_sound);
   int line_of(int staff, int voice);
 
   Score& score_;
@@ -131,6 +135,8 @@ class ScoreParser {
   int note_dots_ = 0;
   std::int64_t actual_notes_ = 0, normal_notes_ = 0;
   bool normal_type_ = false;
+  bool in_direction_ = false;
+  double direction_mark_ = -1, direction_sound_ = -1;
   std::int64_t last_onset_ = 0;
   std::int64_t move_ = 0;  // a backup's or forward's duration
   double beat_unit_ = 0;

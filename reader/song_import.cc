@@ -22,6 +22,9 @@ namespace tonbrel {
 namespace {
 
 constexpr double kTempoTolerance = 1.06;
+// Tempos and velocities nearer than this are the same: the ones that
+// tonbrel-musicxml writes are whole, or rounded to hundredths.
+constexpr double kSameLevel = 0.5;
 constexpr double kDefaultQuarterTempo = 120;
 constexpr int kMiddleVolumeCode = 2;
 // The longest name of a line in the refusal of too many lines, whose
@@ -101,6 +104,9 @@ class Importer {
   bool cut_to_fit();
   std::int64_t common_step(std::int64_t& count);
   bool find_step();
+  double written_tempo() const;
+  int own_tempo_code();
+  void own_volume_codes(StoredCodes& codes);
   void where_steps_end(char (&text)[kMessageRoom]) const;
   bool find_tempo();
   void spell_notes();
@@ -332,7 +338,7 @@ std::int64_t Importer::common_step(std::int64_t& count) {
 bool Importer::find_step() {
   step_ = common_step(step_count_);
   if (ours_) {
-    tempo_code_ = score_.codes.tempo_code;
+    tempo_code_ = own_tempo_code();
     return true;
   }
   return find_tempo();
@@ -352,6 +358,50 @@ void Importer::where_steps_end(char (&text)[kMessageRoom]) const {
     std::snprintf(text, kMessageRoom, "in measure %s, beat %.4g",
                   measure.number, beat);
     return;
+  }
+}
+
+// The score's own tempo, quarters a minute, or 0 where it has none.
+double Importer::written_tempo() const {
+  return score_.sound_tempo > 0 ? score_.sound_tempo : score_.metronome_tempo;
+}
+
+// The stored tempo code, unless the score's own tempo is not the one that
+// tonbrel-musicxml writes for it (someone changed it): then the table's
+// nearest to the score's, one step a quarter.
+int Importer::own_tempo_code() {
+  int code = score_.codes.tempo_code;
+  double tempo = written_tempo();
+  if (tempo <= 0 || std::abs(tempo - playing_bpm(code)) < kSameLevel) {
+    return code;
+  }
+  NearestTempo nearest = nearest_tempo(tempo);
+  if (nearest.row.code == code) return code;
+  warn(report_,
+       "the score plays %.4g quarters a minute, not the %d of its "
+       "tonbrel-tempo-code %d, which is dropped for code %d",
+       tempo, playing_bpm(code), code, nearest.row.code);
+  return nearest.row.code;
+}
+
+// The stored volume codes, but where a part's own dynamics are not those
+// that tonbrel-musicxml writes for its code: then the code nearest to them.
+void Importer::own_volume_codes(StoredCodes& codes) {
+  for (int part = 0; part < chosen_count_; ++part) {
+    const ScorePart& score_part =
+        score_.parts[score_.lines[chosen_[part]].part];
+    int code = codes.volume_codes[part];
+    if (!score_part.has_velocity ||
+        std::abs(score_part.velocity - velocity_of(code)) < kSameLevel) {
+      continue;
+    }
+    int own = nearest_volume_code(score_part.velocity);
+    if (own == code) continue;
+    codes.volume_codes[part] = own;
+    warn(report_,
+         "part %d's dynamics are not those of its tonbrel-volume-code-%d, "
+         "%d, which is dropped for code %d",
+         part + 1, part + 1, code, codes.volume_codes[part]);
   }
 }
 
@@ -447,6 +497,8 @@ int volume_code_of(const ScorePart& part) {
 void Importer::write_song(SongBank& bank, int song_index) {
   RecordWriter record(bank, song_index);
   StoredCodes codes = ours_ ? score_.codes : StoredCodes{};
+  codes.tempo_code = tempo_code_;
+  if (ours_) own_volume_codes(codes);
   if (!ours_) {
     codes.tempo_code = tempo_code_;
     codes.step_count = static_cast<int>(step_count_);

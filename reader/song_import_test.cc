@@ -12,6 +12,7 @@
 #include "bank/part_notes.h"
 #include "bank/record_writer.h"
 #include "bank/stored_codes.h"
+#include "musicxml/score_document.h"
 #include "reader/xml_arena.h"
 #include "tests/support/test_support.h"
 
@@ -449,6 +450,59 @@ TEST(ImportSongTest, ReadsARoundedTupletAsItsExactValue) {
   EXPECT_EQ(as_written.problem, "");
   EXPECT_EQ(notes_of(*as_written.bank),
             (std::vector<std::string>{"60 0+25", "62 25+103"}));  // 1/128s
+}
+
+// The demo's song 1 (Twinkle: code 12, volumes 1, 2 and 3) as
+// tonbrel-musicxml writes it, with `from` replaced by `to` where given.
+std::string our_twinkle(const std::string& from = "",
+                        const std::string& to = "") {
+  std::string bank = read_source_file("examples/demo.bank");
+  auto demo = std::make_unique<SongBank>();
+  std::memcpy(demo->image, bank.data(), kBankSize);
+  auto text = std::make_unique<ScoreText>();
+  build_score_document(SongRecord(*demo, 1), *text);
+  std::string score(text->bytes());
+  for (std::size_t at = from.empty() ? std::string::npos : score.find(from);
+       at != std::string::npos; at = score.find(from, at + to.size())) {
+    score.replace(at, from.size(), to);
+  }
+  return score;
+}
+
+TEST(ImportSongTest, KeepsOurCodesUnlessTheScoreChangedWhatTheySay) {
+  Imported same = import_text(our_twinkle());
+  ASSERT_EQ(same.problem, "");
+  EXPECT_EQ(same.warnings, std::vector<std::string>{});
+  StoredCodes codes = stored_codes(SongRecord(*same.bank, 0));
+  EXPECT_EQ(codes.tempo_code, 12);
+  EXPECT_EQ(codes.volume_codes[0], 1);
+  EXPECT_EQ(codes.volume_codes[2], 3);
+
+  Imported slower = import_text(our_twinkle("126", "100"));
+  EXPECT_EQ(stored_codes(SongRecord(*slower.bank, 0)).tempo_code, 16);
+  EXPECT_EQ(slower.warnings,
+            (std::vector<std::string>{
+                "the score plays 100 quarters a minute, not the 126 of its "
+                "tonbrel-tempo-code 12, which is dropped for code 16"}));
+  // 130 is nearest to 126 still: the code stays, and nothing is said.
+  Imported near = import_text(our_twinkle("126", "130"));
+  EXPECT_EQ(stored_codes(SongRecord(*near.bank, 0)).tempo_code, 12);
+  EXPECT_EQ(near.warnings, std::vector<std::string>{});
+
+  // Part 1 made soft, mark and sound: its code follows; the others stay.
+  Imported softer = import_text(our_twinkle("<f/>", "<p/>"));
+  std::string soft_score = our_twinkle("111.11", "66.67");
+  Imported soft = import_text(soft_score);
+  codes = stored_codes(SongRecord(*soft.bank, 0));
+  EXPECT_EQ(codes.volume_codes[0], 3);
+  EXPECT_EQ(codes.volume_codes[1], 2);
+  EXPECT_EQ(soft.warnings,
+            (std::vector<std::string>{
+                "part 1's dynamics are not those of its "
+                "tonbrel-volume-code-1, 1, which is dropped for code 3"}));
+  // A direction's mark and sound are one dynamics, the sound's.
+  EXPECT_EQ(stored_codes(SongRecord(*softer.bank, 0)).volume_codes[0], 1);
+  EXPECT_EQ(softer.warnings, std::vector<std::string>{});
 }
 
 TEST(ImportSongTest, PutsVoicesInScoreOrderAndRefusesAFourth) {
