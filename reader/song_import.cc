@@ -267,7 +267,7 @@ bool Importer::keep_chord(KeptPart& part, int first, int end) {
   bool tie_stop = false;
   for (int i = first; i < end; ++i) {
     const ScoreNote& note = score_.notes[i];
-    KeptNote kept;
+    KeptNote kept = {};
     if (!pitch_of(note, kept)) return false;
     if (i > first && !top_note()) {
       return refuse(report_, note.measure,
