@@ -120,6 +120,15 @@ TEST(ImportSongTest, TakesTheStepThatDividesEveryOnsetAndDuration) {
             (std::vector<std::string>{
                 "the score plays 240 steps a minute; the nearest tempo code, "
                 "8, plays 188: at 0.78 \u00D7 the written speed"}));
+  // Sixteenths at 120 quarters a minute: 480 steps, at 0.39 of the speed.
+  std::string sixteenths = note("C4", 1) + note("D4", 1) + note("E4", 2);
+  Imported fast = import_text(score_of(sixteenths, "<divisions>4</divisions>"));
+  EXPECT_EQ(notes_of(*fast.bank),
+            (std::vector<std::string>{"60 0+1", "62 1+1", "64 2+2"}));
+  EXPECT_EQ(fast.warnings,
+            (std::vector<std::string>{
+                "the score plays 480 steps a minute; the nearest tempo code, "
+                "8, plays 188: at 0.39 \u00D7 the written speed"}));
   ImportOptions nearest;
   nearest.nearest_tempo = true;
   Imported taken =
