@@ -46,6 +46,25 @@ bool is_decimal(std::string_view text, bool whole_only) {
   return digits > 0 && text.empty();
 }
 
+// A whole decimal of up to this many digits is exact in a double, and read
+// without the C library's conversion.
+constexpr std::size_t kExactDigits = 15;
+
+// The value of a whole decimal of few digits, which a double holds exactly
+// as strtod would give it; empty for any other decimal.
+std::optional<double> exact_whole(std::string_view text) {
+  bool negative = text.front() == '-';
+  if (negative || text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.size() > kExactDigits) return std::nullopt;
+  std::int64_t value = 0;
+  for (char digit : text) {
+    if (!is_digit(digit)) return std::nullopt;
+    value = value * 10 + (digit - '0');
+  }
+  double exact = static_cast<double>(value);
+  return negative ? -exact : exact;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> read_count(std::string_view text,
@@ -71,10 +90,16 @@ std::optional<double> read_decimal(std::string_view text, double lowest,
   if (text.size() > kLongestNumber || !is_decimal(text, false)) {
     return std::nullopt;
   }
-  char number[kLongestNumber + 1];
-  text.copy(number, text.size());
-  number[text.size()] = '\0';
-  double value = std::strtod(number, nullptr);
+  std::optional<double> whole = exact_whole(text);
+  double value = 0;
+  if (whole) {
+    value = *whole;
+  } else {
+    char number[kLongestNumber + 1];
+    text.copy(number, text.size());
+    number[text.size()] = '\0';
+    value = std::strtod(number, nullptr);
+  }
   if (!(value >= lowest && value <= highest)) return std::nullopt;
   return value;
 }

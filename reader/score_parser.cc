@@ -411,7 +411,10 @@ void ScoreParser::on_text(Element element) {
       break;
     case Element::NoteType:
       for (const TypeValue& type : kNoteTypes) {
-        if (in_note_ && type.name == text) note_value_ = type.value;
+        if (in_note_ && type.name == text) {
+          note_value_ = type.value;
+          break;
+        }
       }
       break;
     case Element::ActualNotes:
