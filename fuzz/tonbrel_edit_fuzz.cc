@@ -68,10 +68,9 @@ struct Edit {
 tonbrel::PartEntry entry_of(const Edit& edit) {
   auto kind = static_cast<tonbrel::EntryKind>(edit.c % 3);
   int length = kind == tonbrel::EntryKind::Word ? 1 : 1 + edit.c / 3 % 40;
-  return tonbrel::PartEntry{kind, length,
-                            kind == tonbrel::EntryKind::Rest ? std::uint8_t{0}
-                                                             : edit.b,
-                            edit.a};
+  return tonbrel::PartEntry{
+      kind, length, kind == tonbrel::EntryKind::Rest ? std::uint8_t{0} : edit.b,
+      edit.a};
 }
 
 // Applies the edit and marks what it may touch.
@@ -103,7 +102,8 @@ EditResult apply(const Edit& e, SongBank& bank, Touched& touched) {
       return tonbrel::set_volume(bank, e.song, part, sa % 5);
     case 5:
       touched.range(e.song, 140, 142);
-      for (std::size_t at = kSteps; at < 1680; at += 2) touched.range(e.song, at, at + 1);
+      for (std::size_t at = kSteps; at < 1680; at += 2)
+        touched.range(e.song, at, at + 1);
       return tonbrel::set_key(bank, e.song, sa % 7);
     case 6:
       touched.range(e.song, kCount, kCount + 2);
@@ -120,7 +120,8 @@ EditResult apply(const Edit& e, SongBank& bank, Touched& touched) {
     case 10: {
       touched.part(e.song, part);
       tonbrel::PartEntries entries;
-      tonbrel::read_part_entries(tonbrel::SongRecord(bank, other), e.c % 3, entries);
+      tonbrel::read_part_entries(tonbrel::SongRecord(bank, other), e.c % 3,
+                                 entries);
       return tonbrel::set_part(bank, e.song, part, entries);
     }
     case 11:
