@@ -111,8 +111,7 @@ EditResult insert_entry(SongBank& bank, int song, int part, int step,
                         const PartEntry& entry) {
   PartEntries part_entries;
   read_part_entries(SongRecord(bank, song), part, part_entries);
-  int onset = 0;
-  int index = entry_holding(part_entries, step, onset);
+  int index = entry_holding(part_entries, step);
   if (index < 0) {
     if (!reach_step(part_entries, step)) {
       return EditResult{EditProblem::PartFull, part, step, {}};
@@ -129,8 +128,7 @@ EditResult replace_entry(SongBank& bank, int song, int part, int step,
                          const PartEntry& entry) {
   PartEntries part_entries;
   read_part_entries(SongRecord(bank, song), part, part_entries);
-  int onset = 0;
-  int index = entry_holding(part_entries, step, onset);
+  int index = entry_holding(part_entries, step);
   if (index < 0) return insert_entry(bank, song, part, step, entry);
   part_entries.entries[index] = entry;
   return write_entries(bank, song, part, part_entries);
@@ -139,8 +137,7 @@ EditResult replace_entry(SongBank& bank, int song, int part, int step,
 EditResult delete_entry(SongBank& bank, int song, int part, int step) {
   PartEntries part_entries;
   read_part_entries(SongRecord(bank, song), part, part_entries);
-  int onset = 0;
-  int index = entry_holding(part_entries, step, onset);
+  int index = entry_holding(part_entries, step);
   if (index < 0) return EditResult{EditProblem::NoEntry, part, step, {}};
   remove_at(part_entries, index);
   return write_entries(bank, song, part, part_entries);

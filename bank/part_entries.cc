@@ -70,8 +70,8 @@ int last_note_end(const PartEntries& part_entries) {
   return last;
 }
 
-int entry_holding(const PartEntries& part_entries, int step, int& onset) {
-  onset = 0;
+int entry_holding(const PartEntries& part_entries, int step) {
+  int onset = 0;
   for (int i = 0; i < part_entries.count; ++i) {
     int length = part_entries.entries[i].length;
     if (step < onset + length) return i;

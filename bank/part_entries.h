@@ -41,9 +41,8 @@ int entries_end(const PartEntries& part_entries);
 // ends.
 int last_note_end(const PartEntries& part_entries);
 
-// The entry that holds `step`, and its onset; -1 for a step at or past
-// the end.
-int entry_holding(const PartEntries& part_entries, int step, int& onset);
+// The entry that holds `step`; -1 for a step at or past the end.
+int entry_holding(const PartEntries& part_entries, int step);
 
 // REQUIRES: entries_end(part_entries) <= kStepsPerPart; 0 <= part <
 // kPartCount.

@@ -91,7 +91,7 @@ class Importer {
   bool has_codes() const;
   void sort_lines();
   bool top_note() const { return options_.top_note || !options_.strict; }
-  void name_lines(int from, int to, char (&names)[kMessageRoom]) const;
+  void name_line(int at, char (&names)[kMessageRoom]) const;
   bool holds_pitched_note(int line) const;
   void choose_first_lines();
   bool choose_lines();
@@ -155,17 +155,14 @@ void Importer::sort_lines() {
   });
 }
 
-// "1: part 1 staff 1 voice 1, 2: ..." for the lines at `from` to `to` of
-// the score order, into `names`.
-void Importer::name_lines(int from, int to, char (&names)[kMessageRoom]) const {
-  names[0] = '\0';
-  for (int i = from; i < to; ++i) {
-    const ScoreLine& line = score_.lines[order_[i]];
-    std::size_t used = std::strlen(names);
-    std::snprintf(names + used, sizeof(names) - used,
-                  "%s%d: part %d staff %d voice %d", i == from ? "" : ", ",
-                  i + 1, line.part + 1, line.staff, line.voice);
-  }
+// ", 4: part 1 staff 1 voice 4": line `at` of the score order after the
+// names before it in `names`.
+void Importer::name_line(int at, char (&names)[kMessageRoom]) const {
+  const ScoreLine& line = score_.lines[order_[at]];
+  std::size_t used = std::strlen(names);
+  std::snprintf(names + used, sizeof(names) - used,
+                "%s%d: part %d staff %d voice %d", used == 0 ? "" : ", ",
+                at + 1, line.part + 1, line.staff, line.voice);
 }
 
 bool Importer::holds_pitched_note(int line) const {
@@ -188,11 +185,7 @@ void Importer::choose_first_lines() {
       chosen_[chosen_count_++] = order_[i];
       continue;
     }
-    std::size_t used = std::strlen(names);
-    const ScoreLine& line = score_.lines[order_[i]];
-    std::snprintf(names + used, sizeof(names) - used,
-                  "%s%d: part %d staff %d voice %d", used == 0 ? "" : ", ",
-                  i + 1, line.part + 1, line.staff, line.voice);
+    name_line(i, names);
   }
   warn(report_,
        "the score has %d lines and a bank song three parts: the song leaves "
@@ -203,8 +196,8 @@ void Importer::choose_first_lines() {
 bool Importer::choose_lines() {
   if (options_.line_count == 0 && score_.line_count > kPartCount) {
     if (!options_.strict) return choose_first_lines(), true;
-    char names[kMessageRoom];
-    name_lines(0, score_.line_count, names);
+    char names[kMessageRoom] = {};
+    for (int i = 0; i < score_.line_count; ++i) name_line(i, names);
     return refuse(report_, nullptr,
                   "the score has %d lines and a bank song three parts; "
                   "choose them with --lines (%s)",
