@@ -312,6 +312,12 @@ const std::string kEighths = [] {
   return music;
 }();
 
+std::string times(const std::string& music, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += music;
+  return all;
+}
+
 struct MeasureCase {
   const char* name;
   std::string score;
@@ -386,6 +392,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     {},
                     16,
+                    "60 0+1"},
+        // Only the first measure fits: it is named alone.
+        MeasureCase{"one_measure",
+                    measures_of(numbered(1, 3), times(kEighths, 24)),
+                    nearest_only(),
+                    "",
+                    {"the song holds measure 1 of 3"},
+                    192,
                     "60 0+1"},
         MeasureCase{"missing",
                     measures_of(numbered(1, 4), kEighths),
@@ -512,6 +526,19 @@ TEST(ImportSongTest, KeepsOurCodesUnlessTheScoreChangedWhatTheySay) {
   // A direction's mark and sound are one dynamics, the sound's.
   EXPECT_EQ(stored_codes(SongRecord(*softer.bank, 0)).volume_codes[0], 1);
   EXPECT_EQ(softer.warnings, std::vector<std::string>{});
+}
+
+TEST(ImportSongTest, RefusesALineThatIsNotThereAndAnUnpitchedNote) {
+  ImportOptions fifth;
+  fifth.lines[0] = 5;
+  fifth.line_count = 1;
+  EXPECT_EQ(import_text(score_of(note("C4", 2)), fifth).problem,
+            ":the score has no line 5, only 1 to 1");
+  std::string drum =
+      "<note><unpitched><display-step>C</display-step><display-octave>4</"
+      "display-octave></unpitched><duration>2</duration></note>";
+  EXPECT_EQ(import_text(score_of(drum)).problem,
+            "7:an unpitched note has no pitch");
 }
 
 TEST(ImportSongTest, PutsVoicesInScoreOrderAndRefusesAFourth) {
