@@ -161,7 +161,21 @@ ExitStatus report_problem(OutputWriter& err, const char* path,
   return ExitStatus::Failure;
 }
 
-ExitStatus read_the_score(const char* path, OutputWriter& err) {
+// One reading of the score's bytes, keeping the notes that the score's
+// choice says.
+ScoreProblem read_bytes(std::string_view bytes) {
+  ScoreBytes source = {bytes, 0};
+  return is_score_archive(bytes)
+             ? read_score_archive(bytes, workspace.score, workspace.xml,
+                                  workspace.archive)
+             : read_score(give_score_chunk, &source, workspace.score,
+                          workspace.xml);
+}
+
+// Reads the score, and again, keeping only the notes that the import
+// takes, where they did not all fit the first time.
+ExitStatus read_the_score(const char* path, const ImportOptions& options,
+                          OutputWriter& err) {
   int file = open_for_reading(path);
   if (file < 0) return report(err, path, std::strerror(errno));
   long size = read_fully(file, score_file, sizeof(score_file));
@@ -172,13 +186,14 @@ ExitStatus read_the_score(const char* path, OutputWriter& err) {
     return report(err, path, "the score is larger than 32 MiB");
   }
   std::string_view bytes(score_file, static_cast<std::size_t>(size));
-  ScoreBytes source = {bytes, 0};
-  ScoreProblem problem =
-      is_score_archive(bytes)
-          ? read_score_archive(bytes, workspace.score, workspace.xml,
-                               workspace.archive)
-          : read_score(give_score_chunk, &source, workspace.score,
-                       workspace.xml);
+  workspace.score.choice = NoteChoice{};
+  ScoreProblem problem = read_bytes(bytes);
+  NoteChoice choice;
+  if (problem.message[0] == '\0' &&
+      plan_second_reading(workspace.score, options, workspace, choice)) {
+    workspace.score.choice = choice;
+    problem = read_bytes(bytes);
+  }
   if (problem.message[0] == '\0') return ExitStatus::Success;
   return report_problem(err, path, problem);
 }
@@ -268,7 +283,7 @@ ExitStatus run_tonbrel_import(int argc, const char* const* argv,
       report_song_number_range(kProgram, err);
       break;
     case Parse::Run:
-      status = read_the_score(request.score_path, err);
+      status = read_the_score(request.score_path, request.options, err);
       if (status == ExitStatus::Success) {
         status = request.dry_run ? dry_run(request, out, err)
                                  : import_into_bank(request, err, flush);

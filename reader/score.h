@@ -31,6 +31,19 @@ struct ScoreLine {
   int part;
   int staff;
   int voice;
+  bool pitched;  // it holds a note with a pitch
+};
+
+// The notes that a reading keeps: every one that fits, or only those of
+// some lines (by part, staff and voice) within some measures (by their
+// place in each part, from 0), for a second reading of a score whose
+// notes did not all fit.
+struct NoteChoice {
+  bool chosen;
+  ScoreLine lines[3];
+  int line_count;
+  int first_measure;
+  int last_measure;  // -1: to the end
 };
 
 struct ScoreNote {
@@ -74,6 +87,11 @@ struct Score {
   int part_count;
   ScoreMeasure measures[kMostScoreMeasures];
   int measure_count;
+  NoteChoice choice;  // set by the caller, kept by the reader
+  // More notes than the room holds were read: those from this time on
+  // (in the units of the end of the reading) were not kept.
+  bool notes_overflow;
+  std::int64_t kept_until;
   std::int64_t units_per_quarter;
   std::int64_t length;     // to the end of the last measure
   char title[kTitleRoom];  // UTF-8: the work title, else the movement title

@@ -226,6 +226,7 @@ void ScoreParser::refine_units(std::int64_t factor) {
     score_.notes[i].duration *= factor;
   }
   score_.length *= factor;
+  score_.kept_until *= factor;
   for (int i = 0; i < score_.measure_count; ++i) {
     score_.measures[i].start *= factor;
     score_.measures[i].end *= factor;
@@ -300,7 +301,7 @@ int ScoreParser::line_of(int staff, int voice) {
     refuse("the score has more lines than the import can tell apart");
     return 0;
   }
-  score_.lines[score_.line_count] = ScoreLine{part_, staff, voice};
+  score_.lines[score_.line_count] = ScoreLine{part_, staff, voice, false};
   return score_.line_count++;
 }
 
@@ -338,14 +339,41 @@ void ScoreParser::start_note() {
   normal_type_ = false;
 }
 
+// True where the reading's choice keeps a note of this line and measure.
+bool ScoreParser::chosen(int line) const {
+  const NoteChoice& choice = score_.choice;
+  if (!choice.chosen) return true;
+  if (measure_index_ < choice.first_measure ||
+      (choice.last_measure >= 0 && measure_index_ > choice.last_measure)) {
+    return false;
+  }
+  const ScoreLine& of = score_.lines[line];
+  for (int i = 0; i < choice.line_count; ++i) {
+    const ScoreLine& kept = choice.lines[i];
+    if (kept.part == of.part && kept.staff == of.staff &&
+        kept.voice == of.voice) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Keeps the note where the choice does and the room holds it; a note that
+// does not fit marks where the notes kept end.
+void ScoreParser::keep_note() {
+  if (!chosen(note_.line)) return;
+  if (score_.note_count == kMostScoreNotes) {
+    if (!score_.notes_overflow) score_.kept_until = note_.onset;
+    score_.notes_overflow = true;
+    return;
+  }
+  score_.notes[score_.note_count++] = note_;
+}
+
 void ScoreParser::end_note() {
   in_note_ = false;
   if (part_ < 0) return;
   round_to_tuplet();
-  if (score_.note_count == kMostScoreNotes) {
-    refuse("the score has more notes than a bank could hold");
-    return;
-  }
   // A chord's note without a voice or staff of its own is the chord's.
   int voice = note_voice_.value_or(note_.chord ? chord_voice_ : 1);
   int staff = note_staff_.value_or(note_.chord ? chord_staff_ : 1);
@@ -358,7 +386,8 @@ void ScoreParser::end_note() {
     advance(position_, note_.duration);
   }
   if (position_ > measure_end_) measure_end_ = position_;
-  score_.notes[score_.note_count++] = note_;
+  if (!note_.rest && !note_.unpitched) score_.lines[note_.line].pitched = true;
+  keep_note();
 }
 
 // A count of the note, such as its voice or staff; refuses what is none.
@@ -620,12 +649,14 @@ void ScoreParser::start_part() {
   score_.parts[part_] = ScorePart{};
   divisions_ = 1;
   position_ = measure_end_ = last_onset_ = 0;
+  measure_index_ = -1;
 }
 
 void ScoreParser::start_measure(const XML_Char* number,
                                 const XML_Char* implicit) {
   copy_text(measure_, kMeasureNumberRoom, number != nullptr ? number : "");
   position_ = measure_end_;
+  ++measure_index_;
   if (part_ != 0) return;
   if (score_.measure_count == kMostScoreMeasures) {
     refuse("the score has more measures than the import can tell apart");

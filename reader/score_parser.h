@@ -103,6 +103,8 @@ class ScoreParser {
   void read_transpose(Element element);
   void start_note();
   void end_note();
+  bool chosen(int line) const;
+  void keep_note();
   void add_velocity(double velocity);
   // A direction's mark and its sound are one dynamics: the sound's where
   // it has one, which says how it plays.
@@ -122,6 +124,7 @@ class ScoreParser {
   std::int64_t divisions_ = 1;
   std::int64_t position_ = 0;
   std::int64_t measure_end_ = 0;
+  int measure_index_ = -1;  // of the measure being read, in its part
   char measure_[kMeasureNumberRoom] = {};
   bool in_note_ = false, in_backup_ = false, in_forward_ = false;
   bool in_metronome_ = false, in_dynamics_ = false, in_transpose_ = false;

@@ -71,6 +71,8 @@ void XMLCALL on_skipped(void* parser, const XML_Char*, int) {
 void clear_score(Score& score) {
   score.note_count = score.line_count = score.part_count = 0;
   score.measure_count = 0;
+  score.notes_overflow = false;
+  score.kept_until = 0;
   score.units_per_quarter = 1;
   score.length = 0;
   score.title[0] = '\0';

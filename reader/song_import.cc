@@ -102,6 +102,12 @@ class Importer {
   int measure_numbered(const char* number);
   bool choose_measures();
   bool cut_to_fit();
+  bool refuse_overflow();
+
+ public:
+  bool plan(NoteChoice& choice);
+
+ private:
   std::int64_t common_step(std::int64_t& count);
   bool find_step();
   double written_tempo() const;
@@ -166,11 +172,7 @@ void Importer::name_line(int at, char (&names)[kMessageRoom]) const {
 }
 
 bool Importer::holds_pitched_note(int line) const {
-  for (int i = 0; i < score_.note_count; ++i) {
-    const ScoreNote& note = score_.notes[i];
-    if (note.line == line && !note.rest && !note.unpitched) return true;
-  }
-  return false;
+  return score_.lines[line].pitched;
 }
 
 // The first three lines that hold a pitched note, with a warning that
@@ -583,17 +585,50 @@ bool Importer::choose_measures() {
   return true;
 }
 
+bool Importer::refuse_overflow() {
+  return refuse(report_, nullptr,
+                "the song's lines hold more than %d notes in its measures, "
+                "more than a bank song could hold",
+                kMostScoreNotes);
+}
+
+// The lines and measures whose notes a second reading of the score keeps.
+bool Importer::plan(NoteChoice& choice) {
+  sort_lines();
+  if (!choose_lines()) return false;
+  choice = NoteChoice{true, {}, chosen_count_, 0, -1};
+  for (int part = 0; part < chosen_count_; ++part) {
+    choice.lines[part] = score_.lines[chosen_[part]];
+  }
+  if (options_.first_measure[0] == '\0') return true;
+  int first = measure_numbered(options_.first_measure);
+  int last = measure_numbered(options_.last_measure);
+  if (first < 0 || last < 0) return false;
+  if (first > 0 && score_.measures[first - 1].implicit) --first;
+  choice.first_measure = first;
+  choice.last_measure = last;
+  return true;
+}
+
 // Measures 1 to k for the largest k that fits in a part's steps, with a
 // warning; none where even the first does not fit.
 bool Importer::cut_to_fit() {
   std::int64_t count = 0;
   common_step(count);
-  if (count <= kStepsPerPart || options_.strict ||
-      options_.first_measure[0] != '\0' || score_.measure_count == 0) {
-    return true;
+  bool cut = !options_.strict && options_.first_measure[0] == '\0' &&
+             score_.measure_count > 0;
+  if (score_.notes_overflow && !cut) return refuse_overflow();
+  if (count <= kStepsPerPart && !score_.notes_overflow) return true;
+  if (!cut) return true;
+  // Where the room for notes filled, only the measures that end before it
+  // can be measured.
+  int measured = score_.measure_count;
+  while (score_.notes_overflow && measured > 0 &&
+         score_.measures[measured - 1].end > score_.kept_until) {
+    --measured;
   }
   int fits = 0;
-  for (int low = 1, high = score_.measure_count; low <= high;) {
+  for (int low = 1, high = measured; low <= high;) {
     int k = (low + high) / 2;
     length_ = score_.measures[k - 1].end;
     if (!keep_all_notes()) return false;
@@ -604,6 +639,7 @@ bool Importer::cut_to_fit() {
       high = k - 1;
     }
   }
+  if (fits == 0 && score_.notes_overflow) return refuse_overflow();
   length_ = fits > 0 ? score_.measures[fits - 1].end : score_.length;
   if (!keep_all_notes()) return false;
   if (fits == 1) {
@@ -667,6 +703,14 @@ void Importer::summarize() {
 }
 
 }  // namespace
+
+bool plan_second_reading(const Score& score, const ImportOptions& options,
+                         ImportWorkspace& work, NoteChoice& choice) {
+  if (!score.notes_overflow || score.choice.chosen) return false;
+  static_assert(sizeof(ImportReport) < 64 * 1024);
+  ImportReport scratch = {};
+  return Importer(score, options, work, scratch).plan(choice);
+}
 
 void import_song(const Score& score, const ImportOptions& options,
                  SongBank& bank, int song_index, ImportWorkspace& work,

@@ -89,6 +89,13 @@ struct ImportReport {
   ImportSummary summary;
 };
 
+// Where the score's notes did not all fit in its room, the choice of the
+// notes (those of the lines and measures that the import takes) that a
+// second reading keeps, and true; false where none is needed or the
+// import will refuse the score anyway.
+bool plan_second_reading(const Score& score, const ImportOptions& options,
+                         ImportWorkspace& work, NoteChoice& choice);
+
 // REQUIRES: 0 <= song_index < kSongCount; `score` was read without a
 // problem. On a problem the bank is left as it was.
 void import_song(const Score& score, const ImportOptions& options,

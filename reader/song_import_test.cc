@@ -70,7 +70,15 @@ Imported import_with(ImportWorkspace& work, const std::string& text,
                      ImportOptions options = {}) {
   Source source{text};
   Imported imported;
+  work.score.choice = NoteChoice{};
   ScoreProblem read = read_score(give, &source, work.score, work.xml);
+  NoteChoice choice;
+  if (read.message[0] == '\0' &&
+      plan_second_reading(work.score, options, work, choice)) {
+    work.score.choice = choice;
+    Source again{text};
+    read = read_score(give, &again, work.score, work.xml);
+  }
   imported.bank = std::make_unique<SongBank>();
   make_empty_bank(*imported.bank);
   if (read.message[0] != '\0') {
@@ -526,6 +534,48 @@ TEST(ImportSongTest, KeepsOurCodesUnlessTheScoreChangedWhatTheySay) {
   // A direction's mark and sound are one dynamics, the sound's.
   EXPECT_EQ(stored_codes(SongRecord(*softer.bank, 0)).volume_codes[0], 1);
   EXPECT_EQ(softer.warnings, std::vector<std::string>{});
+}
+
+// `measures` measures of 8 eighths in each of `voices` voices: more notes
+// than the reader's room holds once there are enough of them.
+std::string many_notes(int voices, int measures) {
+  std::string music;
+  for (int voice = 1; voice <= voices; ++voice) {
+    std::string in_voice = "<voice>" + std::to_string(voice) + "</voice>";
+    for (int i = 0; i < 8; ++i) music += note("C4", 1, in_voice);
+    music += "<backup><duration>8</duration></backup>";
+  }
+  return measures_of(numbered(1, measures), music);
+}
+
+TEST(ImportSongTest, KeepsOnlyTheNotesOfTheLinesAndMeasuresThatItTakes) {
+  // 5 voices of 2000 notes: the first three are read again alone.
+  Imported lines = import_text(many_notes(5, 250), nearest_only());
+  ASSERT_EQ(lines.problem, "");
+  EXPECT_EQ(lines.warnings,
+            (std::vector<std::string>{
+                "the score has 5 lines and a bank song three parts: the song "
+                "leaves out 4: part 1 staff 1 voice 4, 5: part 1 staff 1 "
+                "voice 5 (--lines chooses others)",
+                "the song holds measures 1\u201332 of 250"}));
+  EXPECT_EQ(SongRecord(*lines.bank, 0).step_count(), 256);
+  EXPECT_EQ(notes_of(*lines.bank, 2).size(), 256u);
+  // One voice of 9600 notes: the first 8192 are kept, and the measures
+  // that they hold are cut to fit.
+  Imported long_line = import_text(many_notes(1, 1200), nearest_only());
+  ASSERT_EQ(long_line.problem, "");
+  EXPECT_EQ(
+      long_line.warnings,
+      (std::vector<std::string>{"the song holds measures 1\u201332 of 1200"}));
+  EXPECT_EQ(SongRecord(*long_line.bank, 0).step_count(), 256);
+  // --strict and --measures do not cut: what does not fit is refused.
+  EXPECT_EQ(import_text(many_notes(1, 1200), nearest_only(true)).problem,
+            ":the song's lines hold more than 8192 notes in its measures, "
+            "more than a bank song could hold");
+  Imported chosen =
+      import_text(many_notes(5, 250), measures_option("201", "232"));
+  ASSERT_EQ(chosen.problem, "");
+  EXPECT_EQ(SongRecord(*chosen.bank, 0).step_count(), 256);
 }
 
 TEST(ImportSongTest, RefusesALineThatIsNotThereAndAnUnpitchedNote) {
