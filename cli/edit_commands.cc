@@ -112,7 +112,7 @@ ExitStatus apply_tempo(const char* const* arguments, int song, SongBank& bank,
     write_song_prefix(output, song, true);
     output.err->print(
         "%g beats a minute is not in the tempo table: code %d plays at %d, "
-        "%.2f x that speed\n",
+        "%.2f \u00D7 that speed\n",
         speed, nearest.row.code, nearest.row.bpm, nearest.row.bpm / speed);
   }
   return outcome(output, song, result);

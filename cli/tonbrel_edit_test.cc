@@ -269,7 +269,7 @@ TEST_F(RunTonbrelEditTest, WarnsOfWhatItChangedToFit) {
       run.err,
       prefix + "4: a character that code page 932 lacks is ?\r\n" + prefix +
           "4: 100 beats a minute is not in the tempo table: code 16 "
-          "plays at 94, 0.94 x that speed\r\n" +
+          "plays at 94, 0.94 \u00D7 that speed\r\n" +
           prefix + "5: the name is cut to fit its 96 bytes with a NUL\r\n");
   std::string edited = bank_bytes();
   EXPECT_EQ(edited.substr(record(4) + 4, 14),

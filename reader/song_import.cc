@@ -617,9 +617,8 @@ bool Importer::cut_to_fit() {
   common_step(count);
   bool cut = !options_.strict && options_.first_measure[0] == '\0' &&
              score_.measure_count > 0;
-  if (score_.notes_overflow && !cut) return refuse_overflow();
+  if (!cut) return score_.notes_overflow ? refuse_overflow() : true;
   if (count <= kStepsPerPart && !score_.notes_overflow) return true;
-  if (!cut) return true;
   // Where the room for notes filled, only the measures that end before it
   // can be measured.
   int measured = score_.measure_count;
