@@ -17,10 +17,7 @@
 
 #include "bank/note_text.h"
 #include "bank/song_edit.h"
-#include "midi/song_file.h"
-#include "musicxml/score_document.h"
-#include "sheet/score_sheet.h"
-#include "tests/support/smf_reader.h"
+#include "fuzz/song_writers.h"
 
 namespace {
 
@@ -40,8 +37,6 @@ void check(bool holds, const char* what) {
   std::fprintf(stderr, "check failed: %s\n", what);
   std::abort();
 }
-
-int drop(void*, const char*, std::size_t) { return 0; }
 
 // The bytes that an edit may change, as a mask over the image.
 struct Touched {
@@ -146,20 +141,8 @@ EditResult apply(const Edit& e, SongBank& bank, Touched& touched) {
 // Every writer takes the song, and its parts' text reads back exactly.
 void check_song(const SongBank& bank, int song) {
   tonbrel::SongRecord record(bank, song);
-  static tonbrel::MidiBytes midi;
-  midi.clear();
-  tonbrel::build_song_file(record, midi);
-  std::string_view file = midi.bytes();
-  const char* problem = tonbrel::smf_song_problem(
-      reinterpret_cast<const unsigned char*>(file.data()), file.size(),
-      tonbrel::bounded_step_count(record));
+  const char* problem = tonbrel::song_writers_problem(bank, song);
   check(*problem == '\0', problem);
-  static tonbrel::ScoreText score;
-  score.clear();
-  tonbrel::build_score_document(record, score);
-  static tonbrel::OutputWriter sheet(drop, nullptr);
-  tonbrel::write_score_sheet(bank, song, sheet);
-  sheet.flush();
   static std::string text;
   static tonbrel::OutputWriter out(
       [](void*, const char* bytes, std::size_t size) {

@@ -26,12 +26,9 @@
 
 #include "bank/song_bank.h"
 #include "cli/tonbrel_import.h"
-#include "midi/song_file.h"
-#include "musicxml/score_document.h"
+#include "fuzz/song_writers.h"
 #include "reader/score_archive.h"
 #include "reader/song_import.h"
-#include "sheet/score_sheet.h"
-#include "tests/support/smf_reader.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -86,26 +83,13 @@ int keep(void*, const char* bytes, std::size_t size) {
   return 0;
 }
 
-// The writers take the imported song, and its MIDI file is sound.
+// The writers take the imported song.
 void check_song(const std::string& bank_bytes, int song) {
   auto bank = std::make_unique<tonbrel::SongBank>();
   std::copy_n(bank_bytes.data(), kBankSize, bank->image);
   check(tonbrel::has_bank_signature(*bank), "the bank keeps its signature");
-  tonbrel::SongRecord record(*bank, song);
-  static tonbrel::MidiBytes midi;
-  midi.clear();
-  tonbrel::build_song_file(record, midi);
-  std::string_view file = midi.bytes();
-  const char* problem = tonbrel::smf_song_problem(
-      reinterpret_cast<const unsigned char*>(file.data()), file.size(),
-      tonbrel::bounded_step_count(record));
+  const char* problem = tonbrel::song_writers_problem(*bank, song);
   check(*problem == '\0', problem);
-  static tonbrel::ScoreText score;
-  score.clear();
-  tonbrel::build_score_document(record, score);
-  static tonbrel::OutputWriter sheet(drop, nullptr);
-  tonbrel::write_score_sheet(*bank, song, sheet);
-  sheet.flush();
 }
 
 // The importer's memory with guard bytes on each side.
