@@ -68,6 +68,22 @@ NameEdit set_song_name(SongBank& bank, int song, std::string_view utf8) {
   return edit;
 }
 
+NameEdit set_song_name_cp932(SongBank& bank, int song, std::string_view cp932) {
+  char name[kMaxNameSize] = {};
+  std::size_t size = 0;
+  NameEdit edit = {false, false};
+  while (!cp932.empty() && cp932[0] != '\0' && !edit.cut) {
+    auto length = static_cast<std::size_t>(decode_cp932(cp932).size);
+    edit.cut = size + length >= kMaxNameSize;
+    if (edit.cut) break;
+    std::memcpy(name + size, cp932.data(), length);
+    size += length;
+    cp932.remove_prefix(length);
+  }
+  RecordWriter(bank, song).set_name({name, size});
+  return edit;
+}
+
 EditResult set_tempo_code(SongBank& bank, int song, int code) {
   if (find_tempo(code).number < 0) return refused(EditProblem::TempoCode);
   RecordWriter(bank, song).set_tempo_code(code);

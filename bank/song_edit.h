@@ -59,6 +59,10 @@ struct NameEdit {
 // edit): 0 <= song < kSongCount; 0 <= part < kPartCount.
 NameEdit set_song_name(SongBank& bank, int song, std::string_view utf8);
 
+// The name's code page 932 bytes as they stand, up to a NUL, cut before
+// the first character that does not fit with its NUL.
+NameEdit set_song_name_cp932(SongBank& bank, int song, std::string_view cp932);
+
 // A code of the tempo table.
 EditResult set_tempo_code(SongBank& bank, int song, int code);
 

@@ -26,4 +26,12 @@ NearestTempo nearest_tempo(double beats_per_minute) {
   return nearest;
 }
 
+bool is_table_tempo(double beats_per_minute) {
+  return nearest_tempo(beats_per_minute).ratio <= 1 + kSameTempoFraction;
+}
+
+bool is_below_table(double beats_per_minute) {
+  return beats_per_minute < kTempoTable[0].bpm * (1 - kSameTempoFraction);
+}
+
 }  // namespace tonbrel

@@ -38,6 +38,16 @@ struct NearestTempo {
 };
 NearestTempo nearest_tempo(double beats_per_minute);
 
+// A speed within this fraction of a row's is the row's: a MIDI file's
+// tempo holds whole microseconds a beat, so 84 a minute is 83.99997.
+inline constexpr double kSameTempoFraction = 1e-4;
+
+// True where `beats_per_minute` is a row's, within kSameTempoFraction.
+bool is_table_tempo(double beats_per_minute);
+
+// True where `beats_per_minute` is slower than the slowest row's.
+bool is_below_table(double beats_per_minute);
+
 }  // namespace tonbrel
 
 #endif  // TONBREL_BANK_TEMPO_H_

@@ -1,6 +1,7 @@
 #include "cli/tonbrel_import.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "bank/record_writer.h"
@@ -11,6 +12,7 @@
 #include "cli/song_number.h"
 #include "list/song_list.h"
 #include "reader/library_revisions.h"
+#include "reader/midi_file.h"
 #include "reader/score_archive.h"
 #include "reader/song_import.h"
 #include "util/file_replace.h"
@@ -24,6 +26,8 @@ constexpr char kProgram[] = "tonbrel-import";
 constexpr char kUsage[] =
     "usage: tonbrel-import [options] song_No score_file melbank_file\n";
 constexpr char kHelp[] =
+    "The score is a MusicXML document, a compressed .mxl or a Standard\n"
+    "MIDI File.\n"
     "  --lines N,M,...   the score's lines (voices of staves of parts, in\n"
     "                    score order from 1) that become the bank's parts\n"
     "                    (without it, the first three with pitched notes)\n"
@@ -33,6 +37,9 @@ constexpr char kHelp[] =
     "                    than three lines, chords, a tempo off the table\n"
     "  --measures A-B    the measures numbered A to B (and a pickup before\n"
     "                    A); without it, all that fit\n"
+    "  --grid 1/N        a MIDI file's notes move to the nearest 1/N note\n"
+    "                    (N: 8, 12, 16, 24 or 32); without it, to a 16th\n"
+    "                    where they keep no grid of a 32nd\n"
     "  --dry-run         say what the song would hold, and write nothing\n"
     "  --break-links     replace a bank of several hard links, so that the\n"
     "                    other links keep the old bytes\n"
@@ -44,6 +51,7 @@ enum class Parse { Run, Help, Version, Usage, SongNumber };
 
 struct ImportRequest {
   ImportOptions options;
+  int grid;  // notes a whole, or 0
   bool break_links;
   bool dry_run;
   int song;
@@ -72,6 +80,16 @@ bool parse_lines(const char* text, ImportOptions& options) {
     options.lines[options.line_count++] = number;
     if (*text == '\0') return true;
     if (*text++ != ',') return false;
+  }
+  return false;
+}
+
+// "1/16": a grid of notes a whole that a MIDI file's notes move to.
+bool parse_grid(std::string_view text, int& grid) {
+  for (int notes : {8, 12, 16, 24, 32}) {
+    char name[8];
+    std::snprintf(name, sizeof(name), "1/%d", notes);
+    if (text == name) return grid = notes, true;
   }
   return false;
 }
@@ -108,6 +126,9 @@ Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
       request.dry_run = true;
     } else if (option == "--lines" && at + 1 < argc &&
                parse_lines(argv[at + 1], request.options)) {
+      ++at;
+    } else if (option == "--grid" && at + 1 < argc &&
+               parse_grid(argv[at + 1], request.grid)) {
       ++at;
     } else if (option == "--measures" && at + 1 < argc &&
                parse_measures(argv[at + 1], request.options)) {
@@ -163,8 +184,12 @@ ExitStatus report_problem(OutputWriter& err, const char* path,
 
 // One reading of the score's bytes, keeping the notes that the score's
 // choice says.
-ScoreProblem read_bytes(std::string_view bytes) {
+ScoreProblem read_bytes(std::string_view bytes, const ImportRequest& request) {
   ScoreBytes source = {bytes, 0};
+  if (is_midi_file(bytes)) {
+    MidiReading reading = {request.grid, request.options.strict};
+    return read_midi_file(bytes, reading, workspace.score, workspace.midi);
+  }
   return is_score_archive(bytes)
              ? read_score_archive(bytes, workspace.score, workspace.xml,
                                   workspace.archive)
@@ -174,8 +199,8 @@ ScoreProblem read_bytes(std::string_view bytes) {
 
 // Reads the score, and again, keeping only the notes that the import
 // takes, where they did not all fit the first time.
-ExitStatus read_the_score(const char* path, const ImportOptions& options,
-                          OutputWriter& err) {
+ExitStatus read_the_score(const ImportRequest& request, OutputWriter& err) {
+  const char* path = request.score_path;
   int file = open_for_reading(path);
   if (file < 0) return report(err, path, std::strerror(errno));
   long size = read_fully(file, score_file, sizeof(score_file));
@@ -187,12 +212,13 @@ ExitStatus read_the_score(const char* path, const ImportOptions& options,
   }
   std::string_view bytes(score_file, static_cast<std::size_t>(size));
   workspace.score.choice = NoteChoice{};
-  ScoreProblem problem = read_bytes(bytes);
+  ScoreProblem problem = read_bytes(bytes, request);
   NoteChoice choice;
   if (problem.message[0] == '\0' &&
-      plan_second_reading(workspace.score, options, workspace, choice)) {
+      plan_second_reading(workspace.score, request.options, workspace,
+                          choice)) {
     workspace.score.choice = choice;
-    problem = read_bytes(bytes);
+    problem = read_bytes(bytes, request);
   }
   if (problem.message[0] == '\0') return ExitStatus::Success;
   return report_problem(err, path, problem);
@@ -230,10 +256,11 @@ void write_summary(const SongBank& into, int song, OutputWriter& out) {
             summary.step_count, summary.tempo_code,
             playing_bpm(summary.tempo_code));
   for (int part = 0; part < summary.line_count; ++part) {
-    const ScoreLine& line = workspace.score.lines[summary.lines[part]];
-    out.print("part %d: line %d, part %d staff %d voice %d\n", part + 1,
-              summary.line_numbers[part], line.part + 1, line.staff,
-              line.voice);
+    char name[kLineNameRoom];
+    write_line_name(workspace.score, summary.lines[part], name);
+    out.print("part %d: line %d, ", part + 1, summary.line_numbers[part]);
+    out.write(name);
+    out.write("\n");
   }
 }
 
@@ -283,7 +310,7 @@ ExitStatus run_tonbrel_import(int argc, const char* const* argv,
       report_song_number_range(kProgram, err);
       break;
     case Parse::Run:
-      status = read_the_score(request.score_path, request.options, err);
+      status = read_the_score(request, err);
       if (status == ExitStatus::Success) {
         status = request.dry_run ? dry_run(request, out, err)
                                  : import_into_bank(request, err, flush);

@@ -1,9 +1,9 @@
-// A MusicXML score as the import reads it: its notes line by line, in one
-// time unit for the whole score, and what the import takes from around
-// them (the title, the first tempo, key and dynamics, the transpositions
-// and the codes that tonbrel-musicxml keeps). read_score fills it from the
-// score's bytes, fed in chunks, with the parser's memory in the caller's
-// fixed arena.
+// A score as the import reads it, from a MusicXML document or a MIDI
+// file: its notes line by line, in one time unit for the whole score, and
+// what the import takes from around them (the title, the first tempo, key
+// and dynamics, the transpositions and the codes that tonbrel-musicxml
+// keeps). read_score fills it from a MusicXML document's bytes, fed in
+// chunks, with the parser's memory in the caller's fixed arena.
 // A refusal is a message and, where it has one, the measure's number.
 
 #ifndef TONBREL_READER_SCORE_H_
@@ -18,13 +18,15 @@ namespace tonbrel {
 
 inline constexpr int kMostScoreNotes = 8192;
 inline constexpr int kMostScoreLines = 32;
-inline constexpr int kMostScoreParts = 16;
+inline constexpr int kMostScoreParts = kMostScoreLines;
 inline constexpr std::size_t kTitleRoom = 512;
 // Room for the longest message of the reader and the import, whole: the
 // refusal that names every line of the score (song_import.cc bounds it).
-inline constexpr std::size_t kMessageRoom = 2048;
+inline constexpr std::size_t kMessageRoom = 4096;
 inline constexpr std::size_t kMeasureNumberRoom = 16;
 inline constexpr int kMostScoreMeasures = 4096;
+inline constexpr std::size_t kLineNameRoom = 64;
+inline constexpr int kMostNotices = 4;
 
 // A line: one voice of one staff of one part.
 struct ScoreLine {
@@ -103,12 +105,30 @@ struct Score {
   bool tuplets_rounded;  // durations in tuplets read as their exact values
   StoredCodes codes;
   bool has_code[kStoredCodeCount];
+  // What only a MIDI file gives: names of its lines; a length that is the
+  // song's end, closing rests and all; one step a quarter where every
+  // onset falls on a quarter; a title in code page 932 as it stands, in
+  // which bytes of neither encoding became "?"; and the reader's warnings.
+  bool is_midi_file;
+  char line_names[kMostScoreLines][kLineNameRoom];
+  bool keeps_closing_rests;
+  bool quarter_step;
+  bool title_is_cp932;
+  bool title_replaced;
+  char notices[kMostNotices][kMessageRoom];
+  int notice_count;
 };
 
 struct ScoreProblem {
   char message[kMessageRoom];        // empty when the score was read
   char measure[kMeasureNumberRoom];  // empty when the problem has none
 };
+
+// Empties `score` for a reading, keeping its choice.
+void clear_score(Score& score);
+
+// "part 1 staff 1 voice 2", or for a MIDI file the line's own name.
+void write_line_name(const Score& score, int line, char (&name)[kLineNameRoom]);
 
 // Feeds a reader the score's bytes.
 using ScoreSource = long (*)(void* context, char* bytes, std::size_t size);

@@ -68,19 +68,6 @@ void XMLCALL on_skipped(void* parser, const XML_Char*, int) {
       "the score uses an entity that it does not declare");
 }
 
-void clear_score(Score& score) {
-  score.note_count = score.line_count = score.part_count = 0;
-  score.measure_count = 0;
-  score.notes_overflow = false;
-  score.kept_until = 0;
-  score.units_per_quarter = 1;
-  score.length = 0;
-  score.title[0] = '\0';
-  score.has_work_title = score.has_fifths = score.tuplets_rounded = false;
-  score.sound_tempo = score.metronome_tempo = 0;
-  for (bool& has : score.has_code) has = false;
-}
-
 // Feeds expat the score in chunks until it ends, fails or is refused.
 void feed(XML_Parser expat, ScoreParser& parser, ScoreSource read_some,
           void* context) {

@@ -29,10 +29,10 @@ constexpr double kDefaultQuarterTempo = 120;
 constexpr int kMiddleVolumeCode = 2;
 // The longest name of a line in the refusal of too many lines, whose
 // counts are at most 2^24, and the words around the names.
-constexpr char kLongestLineName[] =
-    ", 32: part 16 staff -16777216 voice -16777216";
+constexpr char kLongestLineName[] = ", 32: ";
 constexpr std::size_t kLinesRefusalWords = 128;
-static_assert(kMostScoreLines * (sizeof(kLongestLineName) - 1) +
+static_assert(kMostScoreLines *
+                      (sizeof(kLongestLineName) - 1 + kLineNameRoom - 1) +
                   kLinesRefusalWords <=
               kMessageRoom);
 
@@ -89,6 +89,8 @@ class Importer {
 
  private:
   bool has_codes() const;
+  // What the messages call what was read.
+  const char* noun() const { return score_.is_midi_file ? "file" : "score"; }
   void sort_lines();
   bool top_note() const { return options_.top_note || !options_.strict; }
   void name_line(int at, char (&names)[kMessageRoom]) const;
@@ -164,11 +166,11 @@ void Importer::sort_lines() {
 // ", 4: part 1 staff 1 voice 4": line `at` of the score order after the
 // names before it in `names`.
 void Importer::name_line(int at, char (&names)[kMessageRoom]) const {
-  const ScoreLine& line = score_.lines[order_[at]];
+  char name[kLineNameRoom];
+  write_line_name(score_, order_[at], name);
   std::size_t used = std::strlen(names);
-  std::snprintf(names + used, sizeof(names) - used,
-                "%s%d: part %d staff %d voice %d", used == 0 ? "" : ", ",
-                at + 1, line.part + 1, line.staff, line.voice);
+  std::snprintf(names + used, sizeof(names) - used, "%s%d: %s",
+                used == 0 ? "" : ", ", at + 1, name);
 }
 
 bool Importer::holds_pitched_note(int line) const {
@@ -190,9 +192,9 @@ void Importer::choose_first_lines() {
     name_line(i, names);
   }
   warn(report_,
-       "the score has %d lines and a bank song three parts: the song leaves "
+       "the %s has %d lines and a bank song three parts: the song leaves "
        "out %s (--lines chooses others)",
-       score_.line_count, names);
+       noun(), score_.line_count, names);
 }
 
 bool Importer::choose_lines() {
@@ -201,9 +203,9 @@ bool Importer::choose_lines() {
     char names[kMessageRoom] = {};
     for (int i = 0; i < score_.line_count; ++i) name_line(i, names);
     return refuse(report_, nullptr,
-                  "the score has %d lines and a bank song three parts; "
+                  "the %s has %d lines and a bank song three parts; "
                   "choose them with --lines (%s)",
-                  score_.line_count, names);
+                  noun(), score_.line_count, names);
   }
   chosen_count_ = options_.line_count != 0
                       ? options_.line_count
@@ -211,8 +213,8 @@ bool Importer::choose_lines() {
   for (int i = 0; i < chosen_count_; ++i) {
     int number = options_.line_count != 0 ? options_.lines[i] : i + 1;
     if (number < 1 || number > score_.line_count) {
-      return refuse(report_, nullptr, "the score has no line %d, only 1 to %d",
-                    number, score_.line_count);
+      return refuse(report_, nullptr, "the %s has no line %d, only 1 to %d",
+                    noun(), number, score_.line_count);
     }
     chosen_[i] = order_[number - 1];
   }
@@ -324,8 +326,10 @@ std::int64_t Importer::common_step(std::int64_t& count) {
                                          kept_[part].notes[i].duration));
     }
   }
-  ours_ = has_codes() && common % quarter == 0;
-  std::int64_t step = ours_ ? quarter : (common != 0 ? common : quarter);
+  bool on_quarters = common % quarter == 0;
+  ours_ = has_codes() && on_quarters;
+  bool quarter_step = ours_ || (score_.quarter_step && on_quarters);
+  std::int64_t step = quarter_step ? quarter : (common != 0 ? common : quarter);
   count = (length_ + step - 1) / step;
   return step;
 }
@@ -343,7 +347,7 @@ bool Importer::find_step() {
 // quarters from its measure's start.
 void Importer::where_steps_end(char (&text)[kMessageRoom]) const {
   std::int64_t time = from_ + kStepsPerPart * step_ / scale_;
-  std::snprintf(text, kMessageRoom, "at the score's end");
+  std::snprintf(text, kMessageRoom, "at the %s's end", noun());
   for (int i = 0; i < score_.measure_count; ++i) {
     const ScoreMeasure& measure = score_.measures[i];
     if (time < measure.start || time >= measure.end) continue;
@@ -409,7 +413,7 @@ bool Importer::find_tempo() {
   double per_step = static_cast<double>(step_) /
                     static_cast<double>(score_.units_per_quarter * scale_);
   // A song of no step has no rate to raise.
-  while (quarters / per_step < kTempoTable[0].bpm && step_count_ > 0 &&
+  while (is_below_table(quarters / per_step) && step_count_ > 0 &&
          2 * step_count_ <= kStepsPerPart) {
     (step_ % 2 == 0 ? step_ /= 2 : scale_ *= 2);
     per_step /= 2;
@@ -431,25 +435,26 @@ bool Importer::find_tempo() {
     where_steps_end(end);
     long long songs = (step_count_ + kStepsPerPart - 1) / kStepsPerPart;
     return refuse(report_, nullptr,
-                  "the score needs %lld steps of %s; a bank part holds %d, "
-                  "which end %s (the score would fill %lld songs at that "
+                  "the %s needs %lld steps of %s; a bank part holds %d, "
+                  "which end %s (the %s would fill %lld songs at that "
                   "step)",
-                  static_cast<long long>(step_count_), step, kStepsPerPart, end,
-                  songs);
+                  noun(), static_cast<long long>(step_count_), step,
+                  kStepsPerPart, end, noun(), songs);
   }
   double rate = quarters / per_step;
   NearestTempo nearest = nearest_tempo(rate);
   if (nearest.ratio > kTempoTolerance && !options_.nearest_tempo) {
     if (options_.strict) {
       return refuse(report_, nullptr,
-                    "the score plays %.4g steps a minute; the nearest tempo "
+                    "the %s plays %.4g steps a minute; the nearest tempo "
                     "code, %d, plays %d (--nearest-tempo takes it)",
-                    rate, nearest.row.code, nearest.row.bpm);
+                    noun(), rate, nearest.row.code, nearest.row.bpm);
     }
     warn(report_,
-         "the score plays %.4g steps a minute; the nearest tempo code, %d, "
+         "the %s plays %.4g steps a minute; the nearest tempo code, %d, "
          "plays %d: at %.2f \u00D7 the written speed",
-         rate, nearest.row.code, nearest.row.bpm, nearest.row.bpm / rate);
+         noun(), rate, nearest.row.code, nearest.row.bpm,
+         nearest.row.bpm / rate);
   }
   tempo_code_ = nearest.row.code;
   return true;
@@ -479,8 +484,14 @@ void Importer::spell_notes() {
 }
 
 void Importer::write_name(SongBank& bank, int song_index) {
-  if (set_song_name(bank, song_index, score_.title).lacking) {
+  if (score_.title_is_cp932) {
+    set_song_name_cp932(bank, song_index, score_.title);
+  } else if (set_song_name(bank, song_index, score_.title).lacking) {
     warn(report_, "a character of the title that code page 932 lacks is ?");
+  }
+  if (score_.title_replaced) {
+    warn(report_,
+         "a byte of the title that is neither UTF-8 nor code page 932 is ?");
   }
 }
 
@@ -538,6 +549,8 @@ bool Importer::keep_all_notes() {
       last = std::max(last, note.onset + note.duration);
     }
   }
+  // A MIDI file keeps nothing of a song's closing rests but its length.
+  if (score_.keeps_closing_rests) return true;
   for (int i = 0; i < score_.measure_count && last > 0; ++i) {
     const ScoreMeasure& measure = score_.measures[i];
     if (measure.start - from_ < last && measure.end - from_ >= last) {
@@ -555,14 +568,14 @@ int Importer::measure_numbered(const char* number) {
   for (int i = 0; i < score_.measure_count; ++i) {
     if (std::strcmp(score_.measures[i].number, number) != 0) continue;
     if (found >= 0) {
-      return refuse(report_, nullptr, "the score has more than one measure %s",
-                    number),
+      return refuse(report_, nullptr, "the %s has more than one measure %s",
+                    noun(), number),
              -1;
     }
     found = i;
   }
   if (found < 0)
-    refuse(report_, nullptr, "the score has no measure %s", number);
+    refuse(report_, nullptr, "the %s has no measure %s", noun(), number);
   return found;
 }
 
@@ -653,6 +666,9 @@ bool Importer::cut_to_fit() {
 }
 
 bool Importer::run(SongBank& bank, int song_index) {
+  for (int i = 0; i < score_.notice_count; ++i) {
+    warn(report_, "%s", score_.notices[i]);
+  }
   if (score_.tuplets_rounded) {
     warn(report_, "durations in tuplets are read as their exact values");
   }

@@ -17,6 +17,7 @@
 #include "bank/pitch.h"
 #include "bank/song_bank.h"
 #include "bank/step_words.h"
+#include "reader/midi_file.h"
 #include "reader/score.h"
 #include "reader/score_archive.h"
 
@@ -55,13 +56,14 @@ struct KeptPart {
 };
 
 // The memory that reading and importing a score work in, which the
-// caller owns and passes down: the parsers' arenas and the archive's
-// rooms, the score read, the notes kept for each part, the steps written
-// from them, and the bank that is written before it replaces the
+// caller owns and passes down: the parsers' arenas, the archive's rooms
+// and the MIDI reader's, the score read, the notes kept for each part, the
+// steps written from them, and the bank that is written before it replaces the
 // caller's. Two imports with two workspaces may run at once.
 struct ImportWorkspace {
   XmlArena xml;
   ArchiveMemory archive;
+  MidiMemory midi;
   Score score;
   KeptPart kept[kPartCount];
   PartSteps part_steps;

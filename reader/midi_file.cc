@@ -1,0 +1,372 @@
+#include "reader/midi_file.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "bank/key_signature.h"
+#include "bank/pitch.h"
+#include "bank/step_words.h"
+#include "bank/tempo.h"
+#include "reader/midi_grid.h"
+#include "reader/midi_names.h"
+
+namespace tonbrel {
+
+namespace {
+
+constexpr int kDrumChannel = 9;
+constexpr double kMicrosecondsPerMinute = 60e6;
+constexpr int kOwnTicksPerQuarter = 480;
+constexpr int kOwnTrackCount = 1 + kPartCount;
+constexpr int kMostFifths = 7;
+constexpr int kLongestDenominatorPower = 5;  // a 32nd note's beat
+
+// What one track gives, as it is read.
+struct TrackState {
+  int first_note;
+  bool has_notes[kMidiChannelCount];
+  int velocity[kMidiChannelCount];  // of the first note; -1 before it
+  int program[kMidiChannelCount];
+  std::string_view name;
+  bool has_name;
+};
+
+class MidiScoreReader {
+ public:
+  MidiScoreReader(std::string_view file, const MidiReading& reading,
+                  Score& score, MidiMemory& memory)
+      : file_(file), reading_(reading), score_(score), memory_(memory) {}
+  ScoreProblem run();
+
+ private:
+  bool refuse(const MidiProblem& problem);
+  void notice(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool read_tracks(std::size_t at);
+  bool read_track(std::string_view track, int number);
+  void on_meta(const MidiEvent& event, int number);
+  void on_channel(const MidiEvent& event, int number);
+  void note_on(std::int64_t tick, int channel, int key, int velocity,
+               int number);
+  void note_off(std::int64_t tick, int channel, int key);
+  bool chosen(int number, int channel) const;
+  bool end_track(std::int64_t end, int number);
+  void keep_own_layout();
+  void spell_notes();
+  void finish();
+
+  std::string_view file_;
+  const MidiReading& reading_;
+  Score& score_;
+  MidiMemory& memory_;
+  MidiHeader header_ = {};
+  ScoreProblem problem_ = {};
+  TrackState track_ = {};
+  std::int64_t last_track_end_ = 0;
+  bool has_tempo_ = false;
+  bool tempo_changes_ = false;
+  bool drums_ = false;
+  bool never_off_ = false;
+  int tracks_with_notes_[kOwnTrackCount] = {};
+  std::string_view own_track_names_[kOwnTrackCount];
+  std::int64_t first_dropped_ = 0;
+};
+
+bool MidiScoreReader::refuse(const MidiProblem& problem) {
+  if (problem.track == 0) {
+    std::snprintf(problem_.message, kMessageRoom, "%s", problem.message);
+  } else {
+    std::snprintf(problem_.message, kMessageRoom, "track %d, byte %lld: %s",
+                  problem.track, problem.offset, problem.message);
+  }
+  return false;
+}
+
+void MidiScoreReader::notice(const char* format, ...) {
+  if (score_.notice_count == kMostNotices) return;
+  va_list values;
+  va_start(values, format);
+  std::vsnprintf(score_.notices[score_.notice_count++], kMessageRoom, format,
+                 values);
+  va_end(values);
+}
+
+bool MidiScoreReader::read_tracks(std::size_t at) {
+  for (int number = 1; number <= header_.track_count; ++number) {
+    std::string_view track;
+    MidiProblem problem = {"", -1, number};
+    if (!next_track(file_, at, number, track, problem)) {
+      if (problem.message[0] != '\0') return refuse(problem);
+      std::snprintf(problem_.message, kMessageRoom,
+                    "the MIDI file is cut short: its header promises %d "
+                    "tracks, and it holds %d",
+                    header_.track_count, number - 1);
+      return false;
+    }
+    if (!read_track(track, number)) return false;
+  }
+  return true;
+}
+
+bool MidiScoreReader::read_track(std::string_view track, int number) {
+  track_ = TrackState{score_.note_count, {}, {}, {}, {}, false};
+  for (int channel = 0; channel < kMidiChannelCount; ++channel) {
+    track_.velocity[channel] = track_.program[channel] = -1;
+  }
+  auto start = static_cast<std::size_t>(track.data() - file_.data());
+  TrackReader reader(track, start, number);
+  MidiEvent event;
+  MidiProblem problem;
+  while (reader.next(event, problem)) {
+    if (event.status == kMidiMeta) {
+      on_meta(event, number);
+    } else {
+      on_channel(event, number);
+    }
+    if (problem_.message[0] != '\0') return false;
+  }
+  if (problem.message[0] != '\0') return refuse(problem);
+  if (!reader.ended()) notice("track %d has no end-of-track event", number);
+  return end_track(reader.tick(), number);
+}
+
+void MidiScoreReader::on_meta(const MidiEvent& event, int number) {
+  std::string_view data = event.meta;
+  auto byte = [&data](std::size_t i) {
+    return static_cast<unsigned char>(data[i]);
+  };
+  if (event.meta_type == kMetaTrackName && !track_.has_name) {
+    track_.name = data, track_.has_name = true;
+    if (number == 1) read_midi_title(data, score_);
+  } else if (event.meta_type == kMetaTempo && data.size() == 3) {
+    std::uint32_t microseconds = byte(0) << 16 | byte(1) << 8 | byte(2);
+    if (microseconds == 0) {
+      refuse(MidiProblem{"a tempo event gives no time to a quarter", -1, 0});
+    } else if (!has_tempo_) {
+      has_tempo_ = true;
+      score_.sound_tempo = kMicrosecondsPerMinute / microseconds;
+    } else if (kMicrosecondsPerMinute / microseconds != score_.sound_tempo) {
+      tempo_changes_ = true;
+    }
+  } else if (event.meta_type == kMetaKeySignature && data.size() == 2 &&
+             !score_.has_fifths) {
+    auto fifths = static_cast<signed char>(data[0]);
+    if (std::abs(fifths) > kMostFifths) return;
+    score_.has_fifths = true;
+    score_.fifths = fifths;
+  } else if (event.meta_type == kMetaTimeSignature && data.size() >= 2 &&
+             byte(0) > 0 && byte(1) <= kLongestDenominatorPower &&
+             memory_.signature_count < kMostTimeSignatures) {
+    memory_.signatures[memory_.signature_count++] =
+        TimeSignature{event.tick * kUnitsPerTick, byte(0), 1 << byte(1)};
+  }
+}
+
+void MidiScoreReader::on_channel(const MidiEvent& event, int number) {
+  int channel = event.status & 0x0F;
+  int kind = event.status & 0xF0;
+  if (kind == kNoteOnStatus && event.data[1] != 0) {
+    note_on(event.tick, channel, event.data[0], event.data[1], number);
+  } else if (kind == kNoteOnStatus || kind == kNoteOffStatus) {
+    note_off(event.tick, channel, event.data[0]);
+  } else if (kind == kProgramStatus && track_.program[channel] < 0) {
+    track_.program[channel] = event.data[0];
+  }
+}
+
+// True where the reading keeps the notes of this track and channel.
+bool MidiScoreReader::chosen(int number, int channel) const {
+  const NoteChoice& choice = score_.choice;
+  if (!choice.chosen) return true;
+  for (int i = 0; i < choice.line_count; ++i) {
+    if (choice.lines[i].staff == number &&
+        choice.lines[i].voice == channel + 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
+                              int velocity, int number) {
+  if (channel == kDrumChannel) {
+    drums_ = true;
+    return;
+  }
+  note_off(tick, channel, key);
+  track_.has_notes[channel] = true;
+  if (track_.velocity[channel] < 0) track_.velocity[channel] = velocity;
+  SoundingNote& sounding = memory_.sounding[channel][key];
+  sounding = SoundingNote{true, -1};
+  std::int64_t onset = tick * kUnitsPerTick;
+  if (!chosen(number, channel)) return;
+  if (score_.note_count == kMostScoreNotes) {
+    if (!score_.notes_overflow || onset < first_dropped_) {
+      first_dropped_ = onset;
+    }
+    score_.notes_overflow = true;
+    return;
+  }
+  sounding.note = score_.note_count++;
+  memory_.keys[sounding.note] = static_cast<std::uint8_t>(key);
+  // Until the track ends, a note's line is its channel and its duration
+  // its end.
+  score_.notes[sounding.note] =
+      ScoreNote{channel, onset, onset, {}, false, false, false,
+                false,   false, false, 0,  0,     0};
+}
+
+void MidiScoreReader::note_off(std::int64_t tick, int channel, int key) {
+  SoundingNote& sounding = memory_.sounding[channel][key];
+  if (!sounding.on) return;
+  if (sounding.note >= 0) {
+    score_.notes[sounding.note].duration = tick * kUnitsPerTick;
+  }
+  sounding = SoundingNote{false, -1};
+}
+
+// The track's lines, a channel each in channel order, and the notes still
+// sounding ended with it.
+bool MidiScoreReader::end_track(std::int64_t end, int number) {
+  for (int channel = 0; channel < kMidiChannelCount; ++channel) {
+    for (int key = 0; key < kMidiKeyCount; ++key) {
+      never_off_ = never_off_ || memory_.sounding[channel][key].on;
+      note_off(end, channel, key);
+    }
+  }
+  int line_of[kMidiChannelCount] = {};
+  for (int channel = 0; channel < kMidiChannelCount; ++channel) {
+    if (!track_.has_notes[channel]) continue;
+    if (score_.line_count == kMostScoreLines) {
+      std::snprintf(problem_.message, kMessageRoom,
+                    "the MIDI file has more than %d lines (tracks and "
+                    "channels that hold notes), more than the import can "
+                    "tell apart",
+                    kMostScoreLines);
+      return false;
+    }
+    line_of[channel] = score_.line_count++;
+    memory_.lines[line_of[channel]] =
+        MidiLine{number - 1, channel, track_.program[channel], track_.name};
+    score_.parts[line_of[channel]] = ScorePart{
+        0, true, static_cast<double>(track_.velocity[channel]), false};
+    if (number <= kOwnTrackCount) ++tracks_with_notes_[number - 1];
+  }
+  if (number <= kOwnTrackCount) own_track_names_[number - 1] = track_.name;
+  for (int i = track_.first_note; i < score_.note_count; ++i) {
+    score_.notes[i].line = line_of[score_.notes[i].line];
+  }
+  last_track_end_ = end * kUnitsPerTick;
+  return true;
+}
+
+// A file laid out as tonbrel-midi writes it gives its three part tracks
+// as its lines, so that an empty part keeps its place.
+void MidiScoreReader::keep_own_layout() {
+  if (header_.format != 1 || header_.track_count != kOwnTrackCount ||
+      tracks_with_notes_[0] != 0) {
+    return;
+  }
+  for (int track = 1; track < kOwnTrackCount; ++track) {
+    if (tracks_with_notes_[track] > 1) return;
+  }
+  int line = score_.line_count;
+  for (int track = kOwnTrackCount - 1; track >= 1; --track) {
+    int at = track - 1;
+    if (tracks_with_notes_[track] == 1) {
+      --line;
+      memory_.lines[at] = memory_.lines[line];
+      score_.parts[at] = score_.parts[line];
+      for (int i = 0; i < score_.note_count; ++i) {
+        if (score_.notes[i].line == line) score_.notes[i].line = -1 - at;
+      }
+    } else {
+      memory_.lines[at] = MidiLine{track, at, -1, own_track_names_[track]};
+      score_.parts[at] = ScorePart{0, false, 0, false};
+    }
+  }
+  for (int i = 0; i < score_.note_count; ++i) {
+    score_.notes[i].line = -1 - score_.notes[i].line;
+  }
+  score_.line_count = kPartCount;
+}
+
+// Each key as the first key signature spells it: a spelling that its rule
+// can write where there is one.
+void MidiScoreReader::spell_notes() {
+  bool flats = score_.has_fifths && score_.fifths < 0;
+  KeyBytes bytes = {0, 0};
+  if (score_.has_fifths && std::abs(score_.fifths) <= kMostKeyFifths) {
+    bytes = key_bytes_of_fifths(score_.fifths);
+  }
+  KeySignature key = key_signature_of(bytes.sharp_bits, bytes.flat_bits);
+  for (int i = 0; i < score_.note_count; ++i) {
+    SpelledPitch pitch = spell_key_number(memory_.keys[i], flats);
+    std::optional<std::uint8_t> byte = spell_note_byte(pitch, key, flats);
+    if (byte) pitch = spell_pitch(*byte, key);
+    ScoreNote& note = score_.notes[i];
+    note.step = pitch.note_number - 1;
+    note.alter = semitone_shift(pitch.accidental);
+    note.octave = pitch.octave;
+  }
+}
+
+void MidiScoreReader::finish() {
+  if (tempo_changes_) notice("the tempo changes after the first are dropped");
+  if (drums_) notice("the drums of channel 10 are left out");
+  if (never_off_) notice("a note that is never turned off ends with its track");
+  keep_own_layout();
+  for (int line = 0; line < score_.line_count; ++line) {
+    score_.lines[line] = ScoreLine{line, memory_.lines[line].track + 1,
+                                   memory_.lines[line].channel + 1, false};
+    write_midi_line_name(memory_.lines[line], score_.line_names[line]);
+  }
+  score_.part_count = score_.line_count;
+  for (int i = 0; i < score_.note_count; ++i) {
+    score_.lines[score_.notes[i].line].pitched = true;
+  }
+  spell_notes();
+  GridMoves moves =
+      place_notes_on_grid(score_, memory_, last_track_end_, reading_.grid);
+  if (moves.count > 0) {
+    notice("%d note%s moved onto the song's steps, the farthest by %g ticks",
+           moves.count, moves.count == 1 ? "" : "s",
+           static_cast<double>(moves.largest) / kUnitsPerTick);
+  }
+  score_.kept_until = first_dropped_;
+  build_measures(score_, memory_);
+}
+
+ScoreProblem MidiScoreReader::run() {
+  clear_score(score_);
+  score_.is_midi_file = score_.keeps_closing_rests = true;
+  memory_.signature_count = 0;
+  for (auto& channel : memory_.sounding) {
+    for (SoundingNote& key : channel) key = SoundingNote{false, -1};
+  }
+  std::size_t at = 0;
+  MidiProblem header = read_midi_header(file_, header_, at);
+  if (header.message[0] != '\0') return refuse(header), problem_;
+  score_.units_per_quarter = header_.ticks_per_quarter * kUnitsPerTick;
+  if (!read_tracks(at)) return problem_;
+  if (drums_ && reading_.strict) {
+    std::snprintf(problem_.message, kMessageRoom,
+                  "channel 10 holds drums, which a bank part does not play "
+                  "(without --strict they are left out)");
+    return problem_;
+  }
+  score_.quarter_step = header_.ticks_per_quarter == kOwnTicksPerQuarter &&
+                        has_tempo_ && is_table_tempo(score_.sound_tempo);
+  finish();
+  return problem_;
+}
+
+}  // namespace
+
+ScoreProblem read_midi_file(std::string_view file, const MidiReading& reading,
+                            Score& score, MidiMemory& memory) {
+  return MidiScoreReader(file, reading, score, memory).run();
+}
+
+}  // namespace tonbrel

@@ -1,0 +1,155 @@
+#include "reader/midi_grid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+
+namespace tonbrel {
+
+namespace {
+
+constexpr std::int64_t kQuartersAWhole = 4;
+constexpr std::int64_t kThirtySecondsAQuarter = 8;
+constexpr std::int64_t kSixteenthsAQuarter = 4;
+// An end that moves by less than a tenth of a step is a notation
+// program's shortening, not a move.
+constexpr std::int64_t kUncountedEndMove = 10;
+constexpr std::int64_t kNoOnset = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t nearest(std::int64_t time, std::int64_t grid) {
+  return (time + grid / 2) / grid * grid;
+}
+
+// The grid that onsets move to, or 0 where they keep their places: the
+// one asked for, else a 16th where they keep no grid of a 32nd or longer.
+std::int64_t onset_grid(const Score& score, std::int64_t track_end,
+                        int grid_per_whole) {
+  std::int64_t quarter = score.units_per_quarter;
+  if (grid_per_whole != 0) return kQuartersAWhole * quarter / grid_per_whole;
+  std::int64_t common = track_end;
+  for (int i = 0; i < score.note_count; ++i) {
+    common = std::gcd(common, score.notes[i].onset);
+  }
+  bool on_a_grid = common == 0 || common * kThirtySecondsAQuarter >= quarter;
+  return on_a_grid ? 0 : quarter / kSixteenthsAQuarter;
+}
+
+// The longest value that divides every onset and the track's end, once
+// they are on `grid`.
+std::int64_t song_step(const Score& score, std::int64_t track_end,
+                       std::int64_t grid) {
+  auto moved = [grid](std::int64_t time) {
+    return grid != 0 ? nearest(time, grid) : time;
+  };
+  std::int64_t step = moved(track_end);
+  for (int i = 0; i < score.note_count; ++i) {
+    step = std::gcd(step, moved(score.notes[i].onset));
+  }
+  return step != 0 ? step : score.units_per_quarter;
+}
+
+void sort_notes(Score& score) {
+  std::sort(score.notes, score.notes + score.note_count,
+            [](const ScoreNote& a, const ScoreNote& b) {
+              return a.line != b.line ? a.line < b.line : a.onset < b.onset;
+            });
+}
+
+// One line's notes, from `first` to `end`, from their last on: each ends
+// by the next onset after its own, then at the nearest step, one step
+// after its onset at the soonest.
+void end_line_notes(Score& score, int first, int end, std::int64_t step,
+                    const std::int64_t* onset_moves, GridMoves& moves) {
+  std::int64_t next = kNoOnset;
+  for (int i = end - 1; i >= first; --i) {
+    ScoreNote& note = score.notes[i];
+    if (i + 1 < end && score.notes[i + 1].onset != note.onset) {
+      next = score.notes[i + 1].onset;
+    }
+    note.chord = i > first && score.notes[i - 1].onset == note.onset;
+    std::int64_t cut = std::min(note.duration, next);
+    std::int64_t moved = std::max(nearest(cut, step), note.onset + step);
+    std::int64_t end_move = std::abs(moved - cut);
+    if (end_move * kUncountedEndMove < step) end_move = 0;
+    std::int64_t move = std::max(onset_moves[i], end_move);
+    if (move > 0) ++moves.count, moves.largest = std::max(moves.largest, move);
+    note.duration = moved - note.onset;
+  }
+}
+
+}  // namespace
+
+GridMoves place_notes_on_grid(Score& score, MidiMemory& memory,
+                              std::int64_t track_end, int grid_per_whole) {
+  std::int64_t grid = onset_grid(score, track_end, grid_per_whole);
+  std::int64_t step = song_step(score, track_end, grid);
+  sort_notes(score);
+  std::int64_t* onset_moves = memory.onset_moves;
+  for (int i = 0; i < score.note_count; ++i) {
+    ScoreNote& note = score.notes[i];
+    std::int64_t onset = grid != 0 ? nearest(note.onset, grid) : note.onset;
+    onset_moves[i] = std::abs(onset - note.onset);
+    note.onset = onset;
+  }
+  GridMoves moves = {0, 0};
+  for (int first = 0, end = 0; first < score.note_count; first = end) {
+    end = first + 1;
+    while (end < score.note_count &&
+           score.notes[end].line == score.notes[first].line) {
+      ++end;
+    }
+    end_line_notes(score, first, end, step, onset_moves, moves);
+  }
+  score.length = nearest(track_end, step);
+  for (int i = 0; i < score.note_count; ++i) {
+    const ScoreNote& note = score.notes[i];
+    score.length = std::max(score.length, note.onset + note.duration);
+  }
+  return moves;
+}
+
+void build_measures(Score& score, MidiMemory& memory) {
+  TimeSignature* signatures = memory.signatures;
+  int count = memory.signature_count;
+  // In time order, and in file order at one time, so that the last wins.
+  for (int i = 1; i < count; ++i) {
+    auto later = [](std::int64_t at, const TimeSignature& signature) {
+      return at < signature.at;
+    };
+    TimeSignature* to =
+        std::upper_bound(signatures, signatures + i, signatures[i].at, later);
+    std::rotate(to, signatures + i, signatures + i + 1);
+  }
+  std::int64_t quarter = score.units_per_quarter;
+  std::int64_t length = kQuartersAWhole * quarter;
+  score.measure_count = 0;
+  for (std::int64_t at = 0; at < score.length;) {
+    for (; count > 0 && signatures->at <= at; ++signatures, --count) {
+      length = signatures->numerator * kQuartersAWhole * quarter /
+               signatures->denominator;
+    }
+    std::int64_t end = std::min(at + length, score.length);
+    if (count > 0) end = std::min(end, signatures->at);
+    if (score.measure_count + 1 == kMostScoreMeasures) end = score.length;
+    ScoreMeasure& measure = score.measures[score.measure_count++];
+    std::snprintf(measure.number, kMeasureNumberRoom, "%d",
+                  score.measure_count);
+    measure.start = at;
+    measure.end = end;
+    measure.implicit = false;
+    at = end;
+  }
+  for (int i = 0; i < score.note_count; ++i) {
+    ScoreNote& note = score.notes[i];
+    const ScoreMeasure* holding = std::upper_bound(
+        score.measures, score.measures + score.measure_count, note.onset,
+        [](std::int64_t time, const ScoreMeasure& m) {
+          return time < m.start;
+        });
+    std::snprintf(note.measure, kMeasureNumberRoom, "%s",
+                  holding != score.measures ? holding[-1].number : "1");
+  }
+}
+
+}  // namespace tonbrel

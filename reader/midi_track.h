@@ -1,0 +1,95 @@
+// The chunks and events of a Standard MIDI File in memory. read_midi_header
+// checks the header chunk; next_track finds each "MTrk" chunk after it,
+// skipping chunks of other types as the format asks; a TrackReader then
+// gives the track's events one by one, with their absolute ticks. Every
+// read is bounded by its chunk: a cut chunk or event, a variable-length
+// number of more than four bytes, running status with no status before
+// it, a meta or system-exclusive event that runs past its track and times
+// past 2^31 ticks are refused with the byte offset where they begin.
+
+#ifndef TONBREL_READER_MIDI_TRACK_H_
+#define TONBREL_READER_MIDI_TRACK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tonbrel {
+
+inline constexpr std::uint8_t kMidiMeta = 0xFF;
+inline constexpr std::uint8_t kMetaTrackName = 0x03;
+inline constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
+inline constexpr std::uint8_t kMetaTempo = 0x51;
+inline constexpr std::uint8_t kMetaTimeSignature = 0x58;
+inline constexpr std::uint8_t kMetaKeySignature = 0x59;
+inline constexpr std::uint8_t kNoteOffStatus = 0x80;
+inline constexpr std::uint8_t kNoteOnStatus = 0x90;
+inline constexpr std::uint8_t kProgramStatus = 0xC0;
+inline constexpr int kMidiChannelCount = 16;
+inline constexpr int kMidiKeyCount = 128;
+
+struct MidiHeader {
+  int format;
+  int track_count;
+  int ticks_per_quarter;
+};
+
+// A problem of the file: its words, empty when there is none, and the
+// byte where it lies (-1 for the whole file).
+struct MidiProblem {
+  const char* message;
+  long long offset;
+  int track;  // from 1; 0 for the header
+};
+
+struct MidiEvent {
+  std::int64_t tick;    // from the track's start
+  std::uint8_t status;  // a channel message's status, or kMidiMeta
+  std::uint8_t meta_type;
+  std::uint8_t data[2];
+  std::string_view meta;  // a meta event's bytes
+};
+
+bool is_midi_file(std::string_view file);
+
+MidiProblem read_midi_header(std::string_view file, MidiHeader& header,
+                             std::size_t& after);
+
+// The next "MTrk" chunk from `at` on, in `track`, with `at` moved past it;
+// false at the file's end. `number` names the track in a problem.
+bool next_track(std::string_view file, std::size_t& at, int number,
+                std::string_view& track, MidiProblem& problem);
+
+class TrackReader {
+ public:
+  // `track` is the chunk's data, which begins at byte `start` of the file.
+  TrackReader(std::string_view track, std::size_t start, int number)
+      : track_(track), start_(start), number_(number) {}
+
+  // The next event, or false at the track's end or at a problem, which
+  // `problem` then holds. A track may end without its end-of-track event;
+  // ended() says whether it had one.
+  bool next(MidiEvent& event, MidiProblem& problem);
+  bool ended() const { return ended_; }
+  std::int64_t tick() const { return tick_; }
+
+ private:
+  bool fail(MidiProblem& problem, const char* message, std::size_t at) const;
+  bool read_number(std::uint32_t& number, std::size_t begin,
+                   MidiProblem& problem);
+  bool read_data(MidiEvent& event, int count, std::size_t begin,
+                 MidiProblem& problem);
+  bool read_meta(MidiEvent& event, std::size_t begin, MidiProblem& problem);
+
+  std::string_view track_;
+  std::size_t start_;
+  int number_;
+  std::size_t at_ = 0;
+  std::int64_t tick_ = 0;
+  std::uint8_t running_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace tonbrel
+
+#endif  // TONBREL_READER_MIDI_TRACK_H_

@@ -1,0 +1,34 @@
+#include "reader/score.h"
+
+#include <cstdio>
+
+namespace tonbrel {
+
+void clear_score(Score& score) {
+  score.note_count = score.line_count = score.part_count = 0;
+  score.measure_count = 0;
+  score.notes_overflow = false;
+  score.kept_until = 0;
+  score.units_per_quarter = 1;
+  score.length = 0;
+  score.title[0] = '\0';
+  score.has_work_title = score.has_fifths = score.tuplets_rounded = false;
+  score.sound_tempo = score.metronome_tempo = 0;
+  for (bool& has : score.has_code) has = false;
+  score.is_midi_file = score.keeps_closing_rests = score.quarter_step = false;
+  score.title_is_cp932 = score.title_replaced = false;
+  score.notice_count = 0;
+}
+
+void write_line_name(const Score& score, int line,
+                     char (&name)[kLineNameRoom]) {
+  if (score.is_midi_file) {
+    std::snprintf(name, kLineNameRoom, "%s", score.line_names[line]);
+    return;
+  }
+  const ScoreLine& at = score.lines[line];
+  std::snprintf(name, kLineNameRoom, "part %d staff %d voice %d", at.part + 1,
+                at.staff, at.voice);
+}
+
+}  // namespace tonbrel
