@@ -35,20 +35,6 @@ std::int64_t onset_grid(const Score& score, std::int64_t track_end,
   return on_a_grid ? 0 : quarter / kSixteenthsAQuarter;
 }
 
-// The longest value that divides every onset and the track's end, once
-// they are on `grid`.
-std::int64_t song_step(const Score& score, std::int64_t track_end,
-                       std::int64_t grid) {
-  auto moved = [grid](std::int64_t time) {
-    return grid != 0 ? nearest(time, grid) : time;
-  };
-  std::int64_t step = moved(track_end);
-  for (int i = 0; i < score.note_count; ++i) {
-    step = std::gcd(step, moved(score.notes[i].onset));
-  }
-  return step != 0 ? step : score.units_per_quarter;
-}
-
 void sort_notes(Score& score) {
   std::sort(score.notes, score.notes + score.note_count,
             [](const ScoreNote& a, const ScoreNote& b) {
@@ -56,11 +42,19 @@ void sort_notes(Score& score) {
             });
 }
 
-// One line's notes, from `first` to `end`, from their last on: each ends
-// by the next onset after its own, then at the nearest step, one step
-// after its onset at the soonest.
-void end_line_notes(Score& score, int first, int end, std::int64_t step,
-                    const std::int64_t* onset_moves, GridMoves& moves) {
+// Each onset on `grid`, with how far it moved.
+void move_onsets(Score& score, std::int64_t grid, std::int64_t* moves) {
+  for (int i = 0; i < score.note_count; ++i) {
+    ScoreNote& note = score.notes[i];
+    std::int64_t onset = grid != 0 ? nearest(note.onset, grid) : note.onset;
+    moves[i] = std::abs(onset - note.onset);
+    note.onset = onset;
+  }
+}
+
+// The notes of one line, from `first` to `end`: a chord's notes marked,
+// and each note's end at the latest on the next onset after its own.
+void cut_line_notes(Score& score, int first, int end) {
   std::int64_t next = kNoOnset;
   for (int i = end - 1; i >= first; --i) {
     ScoreNote& note = score.notes[i];
@@ -68,14 +62,67 @@ void end_line_notes(Score& score, int first, int end, std::int64_t step,
       next = score.notes[i + 1].onset;
     }
     note.chord = i > first && score.notes[i - 1].onset == note.onset;
-    std::int64_t cut = std::min(note.duration, next);
-    std::int64_t moved = std::max(nearest(cut, step), note.onset + step);
-    std::int64_t end_move = std::abs(moved - cut);
+    note.duration = std::min(note.duration, next);
+  }
+}
+
+template <class EachLine>
+void for_each_line(Score& score, EachLine each) {
+  for (int first = 0, end = 0; first < score.note_count; first = end) {
+    end = first + 1;
+    while (end < score.note_count &&
+           score.notes[end].line == score.notes[first].line) {
+      ++end;
+    }
+    each(first, end);
+  }
+}
+
+bool ends_near_steps(const Score& score, std::int64_t step) {
+  for (int i = 0; i < score.note_count; ++i) {
+    std::int64_t end = score.notes[i].duration;
+    if (std::abs(nearest(end, step) - end) * kUncountedEndMove >= step) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The longest value that divides every onset and the track's end, halved
+// while a note's end lies farther than a tenth of it from a step (a rest
+// after a note), down to the grid or a 32nd.
+std::int64_t song_step(const Score& score, std::int64_t track_end,
+                       std::int64_t grid) {
+  std::int64_t step = track_end;
+  for (int i = 0; i < score.note_count; ++i) {
+    step = std::gcd(step, score.notes[i].onset);
+  }
+  if (step == 0) return score.units_per_quarter;
+  std::int64_t finest =
+      grid != 0 ? grid : score.units_per_quarter / kThirtySecondsAQuarter;
+  while (step % 2 == 0 && step / 2 >= finest && !ends_near_steps(score, step)) {
+    step /= 2;
+  }
+  return step;
+}
+
+// Each end at the nearest step, one step after its onset at the soonest,
+// and the notes that moved counted: an onset that moved, or an end that
+// moved by a tenth of a step or more.
+GridMoves end_notes(Score& score, std::int64_t step,
+                    const std::int64_t* onset_moves) {
+  GridMoves moves = {0, 0};
+  for (int i = 0; i < score.note_count; ++i) {
+    ScoreNote& note = score.notes[i];
+    std::int64_t end = note.duration;
+    std::int64_t moved = std::max(nearest(end, step), note.onset + step);
+    std::int64_t end_move = std::abs(moved - end);
     if (end_move * kUncountedEndMove < step) end_move = 0;
     std::int64_t move = std::max(onset_moves[i], end_move);
     if (move > 0) ++moves.count, moves.largest = std::max(moves.largest, move);
     note.duration = moved - note.onset;
   }
+  return moves;
 }
 
 }  // namespace
@@ -83,24 +130,14 @@ void end_line_notes(Score& score, int first, int end, std::int64_t step,
 GridMoves place_notes_on_grid(Score& score, MidiMemory& memory,
                               std::int64_t track_end, int grid_per_whole) {
   std::int64_t grid = onset_grid(score, track_end, grid_per_whole);
-  std::int64_t step = song_step(score, track_end, grid);
   sort_notes(score);
-  std::int64_t* onset_moves = memory.onset_moves;
-  for (int i = 0; i < score.note_count; ++i) {
-    ScoreNote& note = score.notes[i];
-    std::int64_t onset = grid != 0 ? nearest(note.onset, grid) : note.onset;
-    onset_moves[i] = std::abs(onset - note.onset);
-    note.onset = onset;
-  }
-  GridMoves moves = {0, 0};
-  for (int first = 0, end = 0; first < score.note_count; first = end) {
-    end = first + 1;
-    while (end < score.note_count &&
-           score.notes[end].line == score.notes[first].line) {
-      ++end;
-    }
-    end_line_notes(score, first, end, step, onset_moves, moves);
-  }
+  move_onsets(score, grid, memory.onset_moves);
+  for_each_line(score, [&score](int first, int end) {
+    cut_line_notes(score, first, end);
+  });
+  if (grid != 0) track_end = nearest(track_end, grid);
+  std::int64_t step = song_step(score, track_end, grid);
+  GridMoves moves = end_notes(score, step, memory.onset_moves);
   score.length = nearest(track_end, step);
   for (int i = 0; i < score.note_count; ++i) {
     const ScoreNote& note = score.notes[i];

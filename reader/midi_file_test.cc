@@ -1,0 +1,417 @@
+#include "reader/midi_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bank/key_signature.h"
+#include "bank/part_notes.h"
+#include "bank/record_writer.h"
+#include "reader/song_import.h"
+#include "tests/support/test_support.h"
+
+namespace tonbrel {
+namespace {
+
+// Standard MIDI File bytes, written here by the format's own rules.
+std::string number(std::uint32_t value) {
+  std::string bytes(1, static_cast<char>(value & 0x7F));
+  for (value >>= 7; value != 0; value >>= 7) {
+    bytes.insert(0, 1, static_cast<char>(0x80 | (value & 0x7F)));
+  }
+  return bytes;
+}
+
+std::string big_endian(std::uint32_t value, int size) {
+  std::string bytes;
+  for (int i = size - 1; i >= 0; --i) {
+    bytes += static_cast<char>(value >> (8 * i));
+  }
+  return bytes;
+}
+
+std::string event(std::uint32_t delta, std::vector<int> bytes) {
+  std::string text = number(delta);
+  for (int byte : bytes) text += static_cast<char>(byte);
+  return text;
+}
+
+std::string meta(std::uint32_t delta, int type, const std::string& data) {
+  return number(delta) + "\xFF" + static_cast<char>(type) +
+         number(static_cast<std::uint32_t>(data.size())) + data;
+}
+
+const std::string kEnd = meta(0, 0x2F, "");
+
+std::string tempo(std::uint32_t delta, std::uint32_t microseconds) {
+  return meta(delta, 0x51, big_endian(microseconds, 3));
+}
+
+// A note on channel 0 after `delta`, `length` ticks long.
+std::string note(std::uint32_t delta, int key, std::uint32_t length,
+                 int velocity = 80, int channel = 0) {
+  return event(delta, {0x90 | channel, key, velocity}) +
+         event(length, {0x80 | channel, key, 0});
+}
+
+std::string chunk(const std::string& type, const std::string& data) {
+  return type + big_endian(static_cast<std::uint32_t>(data.size()), 4) + data;
+}
+
+std::string midi_file(const std::vector<std::string>& tracks, int format = 1,
+                      int ticks = 480) {
+  std::string file = chunk(
+      "MThd", big_endian(format, 2) +
+                  big_endian(static_cast<std::uint32_t>(tracks.size()), 2) +
+                  big_endian(ticks, 2));
+  for (const std::string& track : tracks) file += chunk("MTrk", track);
+  return file;
+}
+
+// 126 a minute, a row of the tempo table, and our layout's first track.
+const std::string kConductor = meta(0, 0x03, "Song") + tempo(0, 476190) + kEnd;
+
+struct Imported {
+  std::string problem;
+  std::vector<std::string> warnings;
+  std::unique_ptr<SongBank> bank;
+};
+
+Imported import_midi(const std::string& file, ImportOptions options = {},
+                     int grid = 0) {
+  static ImportWorkspace work;
+  Imported imported;
+  imported.bank = std::make_unique<SongBank>();
+  make_empty_bank(*imported.bank);
+  work.score.choice = NoteChoice{};
+  ScoreProblem read = read_midi_file(file, MidiReading{grid, options.strict},
+                                     work.score, work.midi);
+  if (read.message[0] != '\0') {
+    imported.problem = read.message;
+    return imported;
+  }
+  ImportReport report;
+  import_song(work.score, options, *imported.bank, 0, work, report);
+  imported.problem = report.problem.message;
+  for (int i = 0; i < report.warning_count; ++i) {
+    imported.warnings.push_back(report.warnings[i]);
+  }
+  return imported;
+}
+
+// "key onset+length" for each note of a part.
+std::vector<std::string> notes_of(const SongBank& bank, int part = 0) {
+  SongRecord song(bank, 0);
+  auto notes = std::make_unique<PartNotes>();
+  find_part_notes(song, part, build_key_signature(song), *notes);
+  return note_texts(*notes);
+}
+
+using Notes = std::vector<std::string>;
+using Warnings = std::vector<std::string>;
+
+struct FileCase {
+  const char* title;
+  std::string file;
+  Notes part_1;
+  Notes part_2;
+  Warnings warnings;
+  int grid = 0;
+};
+
+// Each rule of the mapping, on a file that shows it.
+TEST(MidiFileTest, MapsEachKindOfFileIntoTheSongThatItsRulesGive) {
+  std::string running = event(0, {0x90, 60, 80}) + event(480, {62, 80}) +
+                        event(0, {60, 0}) + event(480, {62, 0}) + kEnd;
+  std::string overlap = event(0, {0x90, 60, 80}) + event(240, {0x90, 62, 80}) +
+                        event(240, {0x80, 60, 0}) + event(240, {0x80, 62, 0}) +
+                        kEnd;
+  // Played on a keyboard: onsets off a 16th by up to 7 ticks, and one note
+  // shortened only by a notation program's tick.
+  std::string played = note(3, 60, 110) + note(12, 62, 115) + note(0, 64, 119) +
+                       note(0, 65, 233) + kEnd;
+  std::string chord = event(0, {0x90, 60, 80}) + event(0, {0x90, 67, 80}) +
+                      event(479, {0x80, 60, 0}) + event(0, {0x80, 67, 0}) +
+                      note(1, 64, 479) + kEnd;
+  std::string format_0 = event(0, {0x90, 60, 100}) + event(0, {0x91, 67, 60}) +
+                         event(480, {0x80, 60, 0}) + event(0, {0x81, 67, 0}) +
+                         kEnd;
+  std::string never_off =
+      note(0, 60, 480) + event(0, {0x90, 62, 80}) + meta(960, 0x2F, "");
+  std::string drums = note(0, 60, 480) + event(0, {0x99, 36, 100}) +
+                      event(480, {0x89, 36, 0}) + kEnd;
+  std::string tempos = tempo(0, 476190) + note(0, 60, 480) + tempo(0, 500000) +
+                       note(0, 62, 480) + kEnd;
+  std::string sixteenths = note(0, 60, 120) + note(0, 62, 120) +
+                           note(0, 64, 240) + note(0, 65, 480) + kEnd;
+  const FileCase cases[] = {
+      {"a note track after our conductor",
+       midi_file({kConductor, note(0, 60, 480) + note(0, 62, 960) + kEnd}),
+       {"60 0+1", "62 1+2"},
+       {},
+       {}},
+      {"running status, and note-ons of velocity 0 as note-offs",
+       midi_file({kConductor, running}),
+       {"60 0+1", "62 1+1"},
+       {},
+       {}},
+      {"a note struck while the one before it sounds cuts that one",
+       midi_file({kConductor, overlap}),
+       {"60 0+1", "62 1+2"},
+       {},
+       {"the file plays 252 steps a minute; the nearest tempo code, 8, "
+        "plays 188: at 0.75 \u00D7 the written speed"}},
+      {"a keyboard's onsets move to the nearest 16th",
+       midi_file({tempo(0, 2000000) + played}),
+       {"60 0+1", "62 1+1", "64 2+1", "65 3+2"},
+       {},
+       {"3 notes moved onto the song's steps, the farthest by 5 ticks"}},
+      {"notes that begin together are a chord, whose top note is kept",
+       midi_file({kConductor, chord}),
+       {"67 0+1", "64 1+1"},
+       {},
+       {"a chord keeps its top note (--strict refuses chords)"}},
+      {"format 0: each channel of the track is a line",
+       midi_file({tempo(0, 476190) + format_0}, 0),
+       {"60 0+1"},
+       {"67 0+1"},
+       {}},
+      {"a note never turned off ends with its track",
+       midi_file({kConductor, never_off}),
+       {"60 0+1", "62 1+2"},
+       {},
+       {"a note that is never turned off ends with its track"}},
+      {"channel 10's drums are left out",
+       midi_file({kConductor, drums}),
+       {"60 0+1"},
+       {},
+       {"the drums of channel 10 are left out"}},
+      {"the first tempo is the song's",
+       midi_file({tempos}),
+       {"60 0+1", "62 1+1"},
+       {},
+       {"the tempo changes after the first are dropped"}},
+      {"a grid that is asked for moves the notes onto it",
+       midi_file({tempo(0, 952381) + kEnd, sixteenths}),
+       {"60 0+1", "64 1+1", "65 2+2"},
+       {},
+       {"2 notes moved onto the song's steps, the farthest by 240 ticks",
+        "a chord keeps its top note (--strict refuses chords)"},
+       8},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    Imported imported = import_midi(c.file, {}, c.grid);
+    EXPECT_EQ(imported.problem, "");
+    EXPECT_EQ(notes_of(*imported.bank, 0), c.part_1);
+    EXPECT_EQ(notes_of(*imported.bank, 1), c.part_2);
+    EXPECT_EQ(imported.warnings, c.warnings);
+  }
+}
+
+TEST(MidiFileTest, TakesTheTempoKeyVolumesAndNameOfTheFile) {
+  std::string conductor = meta(0, 0x03, "Song") + tempo(0, 714286) +
+                          meta(0, 0x59, std::string("\xFE\x00", 2)) + kEnd;
+  std::string loud = note(0, 70, 480, 100) + note(0, 63, 480, 40) + kEnd;
+  std::string soft = note(960, 58, 480, 55, 1) + kEnd;
+  Imported imported = import_midi(midi_file({conductor, loud, soft}));
+  ASSERT_EQ(imported.problem, "");
+  SongRecord song(*imported.bank, 0);
+  EXPECT_EQ(song.tempo_code(), 18);
+  EXPECT_EQ(song.name(), "Song");
+  KeyBytes b_flat = key_bytes_of_fifths(-2);
+  EXPECT_EQ(song.sharp_bits(), b_flat.sharp_bits);
+  EXPECT_EQ(song.flat_bits(), b_flat.flat_bits);
+  // B flat and E flat need no accidental of their own in the key.
+  EXPECT_EQ(song.step(0, 0).note & (kSharpBit | kFlatBit), 0);
+  EXPECT_EQ(song.step(0, 1).note & (kSharpBit | kFlatBit), 0);
+  EXPECT_EQ(song.volume_code(0), 1);
+  EXPECT_EQ(song.volume_code(1), 3);
+  EXPECT_EQ(song.volume_code(2), 2);
+  EXPECT_EQ(song.step_count(), 3);
+  EXPECT_EQ(song.tone_selector_a(), 0);
+}
+
+struct NameCase {
+  const char* title;
+  std::string track_name;
+  std::string stored;
+  Warnings warnings;
+};
+
+TEST(MidiFileTest, KeepsANameInTheEncodingThatItIsWrittenIn) {
+  const NameCase cases[] = {
+      {"UTF-8 by the table", "\u3055\u304F\u3089", to_cp932("さくら"), {}},
+      {"code page 932 as it stands",
+       to_cp932("さくら"),
+       to_cp932("さくら"),
+       {}},
+      {"ASCII", "Frere Jacques", "Frere Jacques", {}},
+      {"bytes of neither as ?",
+       "caf\xE9 \xFF",
+       "caf? ?",
+       {"a byte of the title that is neither UTF-8 nor code page 932 is ?"}},
+      {"cut at a character's boundary",
+       std::string(94, 'a') + to_cp932("さ"),
+       std::string(94, 'a'),
+       {}},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string conductor = meta(0, 0x03, c.track_name) + kEnd;
+    Imported imported =
+        import_midi(midi_file({conductor, note(0, 60, 480) + kEnd}));
+    EXPECT_EQ(imported.problem, "");
+    EXPECT_EQ(SongRecord(*imported.bank, 0).name(), c.stored);
+    EXPECT_EQ(imported.warnings, c.warnings);
+  }
+}
+
+TEST(MidiFileTest, KeepsAnEmptyPartOfOurLayoutInItsPlace) {
+  std::string part_3 = meta(0, 0x03, "Part 3") + note(0, 64, 480, 60, 2) + kEnd;
+  Imported imported =
+      import_midi(midi_file({kConductor, note(0, 60, 480) + kEnd,
+                             meta(0, 0x03, "Part 2") + kEnd, part_3}));
+  ASSERT_EQ(imported.problem, "");
+  EXPECT_EQ(notes_of(*imported.bank, 0), (Notes{"60 0+1"}));
+  EXPECT_EQ(notes_of(*imported.bank, 1), (Notes{}));
+  EXPECT_EQ(notes_of(*imported.bank, 2), (Notes{"64 0+1"}));
+  // The same tracks after a fifth, as no tonbrel-midi file is: parts 1
+  // and 2 are the tracks that hold notes.
+  Imported other = import_midi(
+      midi_file({kConductor, note(0, 60, 480) + kEnd, kEnd, part_3, kEnd}));
+  EXPECT_EQ(notes_of(*other.bank, 1), (Notes{"64 0+1"}));
+}
+
+TEST(MidiFileTest, NamesLinesByTrackChannelNameAndProgram) {
+  std::string named = meta(0, 0x03, "Flute\x01") + event(0, {0xC2, 73}) +
+                      note(0, 60, 480, 80, 2) + kEnd;
+  std::vector<std::string> tracks = {kConductor, named};
+  for (int i = 0; i < 3; ++i) tracks.push_back(note(0, 62 + i, 480) + kEnd);
+  ImportOptions strict;
+  strict.strict = true;
+  EXPECT_EQ(import_midi(midi_file(tracks), strict).problem,
+            "the file has 4 lines and a bank song three parts; choose them "
+            "with --lines (1: track 2 channel 3 \"Flute?\" program 74, 2: "
+            "track 3 channel 1, 3: track 4 channel 1, 4: track 5 channel 1)");
+  ImportOptions lines;
+  lines.line_count = 1;
+  lines.lines[0] = 4;
+  EXPECT_EQ(notes_of(*import_midi(midi_file(tracks), lines).bank),
+            (Notes{"64 0+1"}));
+}
+
+TEST(MidiFileTest, RefusesDrumsUnderStrict) {
+  ImportOptions strict;
+  strict.strict = true;
+  std::string drums = note(0, 60, 480) + note(0, 36, 480, 100, 9) + kEnd;
+  EXPECT_EQ(import_midi(midi_file({kConductor, drums}), strict).problem,
+            "channel 10 holds drums, which a bank part does not play (without "
+            "--strict they are left out)");
+}
+
+struct HostileCase {
+  const char* title;
+  std::string file;
+  std::string problem;
+};
+
+// Each file that no writer should give, refused whole or, where its events
+// are whole, read with a warning.
+TEST(MidiFileTest, RefusesEachBrokenFileWithWhereItBreaks) {
+  std::string header =
+      chunk("MThd", big_endian(1, 2) + big_endian(1, 2) + big_endian(480, 2));
+  std::string good = note(0, 60, 480) + kEnd;
+  // Eight of the longest deltas end 8 ticks before 2^31; a ninth passes it.
+  std::string long_times;
+  for (int i = 0; i < 9; ++i) long_times += meta(0x0FFFFFFF, 0x01, "");
+  const HostileCase cases[] = {
+      {"a header cut short", "MThd\0\0\0\x06\0\x01",
+       "the MIDI file's header is "
+       "cut short"},
+      {"a header's length past the file", "MThd\0\0\0\x60\0\x01\0\x01\x01\xE0",
+       "the MIDI file's header is cut short"},
+      {"a track cut short", header + "MTrk" + big_endian(40, 4) + good,
+       "track 1, byte 14: a chunk runs past the file's end"},
+      {"a chunk header cut short", header + "MTr",
+       "track 1, byte 14: a chunk's header is cut short"},
+      {"more tracks promised than held",
+       chunk("MThd", big_endian(1, 2) + big_endian(3, 2) + big_endian(480, 2)) +
+           chunk("MTrk", good),
+       "the MIDI file is cut short: its header promises 3 tracks, and it "
+       "holds 1"},
+      {"a number of five bytes", header + chunk("MTrk", "\x81\x81\x81\x81\x01"),
+       "track 1, byte 22: a variable-length number is longer than four bytes"},
+      {"running status with no status", header + chunk("MTrk", event(0, {60})),
+       "track 1, byte 22: running status with no status before it"},
+      {"a meta event past its track",
+       header + chunk("MTrk", std::string("\x00\xFF\x03\x10", 4) + "ab"),
+       "track 1, byte 22: a meta event runs past its track's end"},
+      {"a system-exclusive message past its track",
+       header + chunk("MTrk", std::string("\x00\xF0\x10\x7E", 4)),
+       "track 1, byte 22: a system-exclusive message runs past its track's "
+       "end"},
+      {"an event cut short", header + chunk("MTrk", event(0, {0x90, 60})),
+       "track 1, byte 22: an event is cut short by its track's end"},
+      {"a data byte with its top bit",
+       header + chunk("MTrk", event(0, {0x90, 60, 0x90})),
+       "track 1, byte 25: a channel message's data byte is above 127"},
+      {"times past 2^31 ticks", header + chunk("MTrk", long_times),
+       "track 1, byte 78: the track's times pass 2^31 ticks"},
+      {"SMPTE frames", midi_file({good}, 1, 0xE728),
+       "the MIDI file is timed in SMPTE frames, not in ticks a quarter; only "
+       "files timed in quarters are read"},
+      {"0 ticks a quarter", midi_file({good}, 1, 0),
+       "the MIDI file's header gives 0 ticks a quarter"},
+      {"format 2", midi_file({good}, 2),
+       "the MIDI file is of format 2 or later (songs of their own); only "
+       "formats 0 and 1 are read"},
+      {"no track", midi_file({}), "the MIDI file holds no track"},
+      {"a tempo of no time", midi_file({tempo(0, 0) + good}),
+       "a tempo event gives no time to a quarter"},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    Imported imported = import_midi(c.file);
+    EXPECT_EQ(imported.problem, c.problem);
+    EXPECT_EQ(notes_of(*imported.bank), Notes{});
+  }
+}
+
+TEST(MidiFileTest, SkipsUnknownChunksAndReadsATrackWithNoEnd) {
+  std::string header = chunk(
+      "MThd", big_endian(1, 2) + big_endian(1, 2) + big_endian(480, 2) + "xy");
+  Imported skipped = import_midi(header + chunk("XFIH", "whatever") +
+                                 chunk("MTrk", note(0, 60, 480) + kEnd));
+  EXPECT_EQ(skipped.problem, "");
+  EXPECT_EQ(notes_of(*skipped.bank), (Notes{"60 0+1"}));
+  Imported unended = import_midi(header + chunk("MTrk", note(0, 60, 480)));
+  EXPECT_EQ(unended.problem, "");
+  EXPECT_EQ(notes_of(*unended.bank), (Notes{"60 0+1"}));
+  EXPECT_EQ(unended.warnings, (Warnings{"track 1 has no end-of-track event"}));
+}
+
+TEST(MidiFileTest, EndsTheSongAtTheLastTracksEndAndCountsMeasuresByItsTime) {
+  // Three quarters of notes in a track that ends after five: the closing
+  // rests stay; in 3/4, measure 2 is the song's second half.
+  std::string conductor = tempo(0, 476190) +
+                          meta(0, 0x58, std::string("\x03\x02\x18\x08", 4)) +
+                          kEnd;
+  std::string notes = note(0, 60, 479) + note(1, 62, 479) + note(1, 64, 479) +
+                      note(481, 65, 479) + meta(481, 0x2F, "");
+  Imported whole = import_midi(midi_file({conductor, notes}));
+  EXPECT_EQ(whole.problem, "");
+  EXPECT_EQ(SongRecord(*whole.bank, 0).step_count(), 6);
+  ImportOptions second;
+  std::strcpy(second.first_measure, "2");
+  std::strcpy(second.last_measure, "2");
+  Imported measure = import_midi(midi_file({conductor, notes}), second);
+  EXPECT_EQ(measure.problem, "");
+  EXPECT_EQ(notes_of(*measure.bank), (Notes{"65 1+1"}));
+}
+
+}  // namespace
+}  // namespace tonbrel
