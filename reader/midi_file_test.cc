@@ -141,6 +141,9 @@ TEST(MidiFileTest, MapsEachKindOfFileIntoTheSongThatItsRulesGive) {
                          kEnd;
   std::string never_off =
       note(0, 60, 480) + event(0, {0x90, 62, 80}) + meta(960, 0x2F, "");
+  std::string struck_again = event(0, {0x90, 60, 80}) +
+                             event(960, {0x90, 60, 80}) +
+                             event(480, {0x80, 60, 0}) + kEnd;
   std::string drums = note(0, 60, 480) + event(0, {0x99, 36, 100}) +
                       event(480, {0x89, 36, 0}) + kEnd;
   std::string tempos = tempo(0, 476190) + note(0, 60, 480) + tempo(0, 500000) +
@@ -169,6 +172,11 @@ TEST(MidiFileTest, MapsEachKindOfFileIntoTheSongThatItsRulesGive) {
        {"60 0+1", "62 1+1", "64 2+1", "65 3+2"},
        {},
        {"3 notes moved onto the song's steps, the farthest by 5 ticks"}},
+      {"a key struck again ends its note",
+       midi_file({kConductor, struck_again}),
+       {"60 0+2", "60 2+1"},
+       {},
+       {}},
       {"notes that begin together are a chord, whose top note is kept",
        midi_file({kConductor, chord}),
        {"67 0+1", "64 1+1"},
@@ -215,7 +223,8 @@ TEST(MidiFileTest, MapsEachKindOfFileIntoTheSongThatItsRulesGive) {
 TEST(MidiFileTest, TakesTheTempoKeyVolumesAndNameOfTheFile) {
   std::string conductor = meta(0, 0x03, "Song") + tempo(0, 714286) +
                           meta(0, 0x59, std::string("\xFE\x00", 2)) + kEnd;
-  std::string loud = note(0, 70, 480, 100) + note(0, 63, 480, 40) + kEnd;
+  std::string loud = meta(0, 0x03, "Melody") + note(0, 70, 480, 100) +
+                     note(0, 63, 480, 40) + kEnd;
   std::string soft = note(960, 58, 480, 55, 1) + kEnd;
   Imported imported = import_midi(midi_file({conductor, loud, soft}));
   ASSERT_EQ(imported.problem, "");
@@ -284,6 +293,12 @@ TEST(MidiFileTest, KeepsAnEmptyPartOfOurLayoutInItsPlace) {
   Imported other = import_midi(
       midi_file({kConductor, note(0, 60, 480) + kEnd, kEnd, part_3, kEnd}));
   EXPECT_EQ(notes_of(*other.bank, 1), (Notes{"64 0+1"}));
+  // Nor is a part track of two channels: its second channel is part 2.
+  Imported two = import_midi(
+      midi_file({kConductor, note(0, 60, 480) + note(0, 62, 480, 80, 1) + kEnd,
+                 kEnd, part_3}));
+  EXPECT_EQ(notes_of(*two.bank, 1), (Notes{"62 1+1"}));
+  EXPECT_EQ(notes_of(*two.bank, 2), (Notes{"64 0+1"}));
 }
 
 TEST(MidiFileTest, NamesLinesByTrackChannelNameAndProgram) {
@@ -307,6 +322,9 @@ TEST(MidiFileTest, NamesLinesByTrackChannelNameAndProgram) {
 TEST(MidiFileTest, RefusesDrumsUnderStrict) {
   ImportOptions strict;
   strict.strict = true;
+  std::string struck_again = event(0, {0x90, 60, 80}) +
+                             event(960, {0x90, 60, 80}) +
+                             event(480, {0x80, 60, 0}) + kEnd;
   std::string drums = note(0, 60, 480) + note(0, 36, 480, 100, 9) + kEnd;
   EXPECT_EQ(import_midi(midi_file({kConductor, drums}), strict).problem,
             "channel 10 holds drums, which a bank part does not play (without "
@@ -347,6 +365,10 @@ TEST(MidiFileTest, RefusesEachBrokenFileWithWhereItBreaks) {
        "track 1, byte 22: a variable-length number is longer than four bytes"},
       {"running status with no status", header + chunk("MTrk", event(0, {60})),
        "track 1, byte 22: running status with no status before it"},
+      {"running status after a meta event, which ends it",
+       header + chunk("MTrk", event(0, {0x90, 60, 80}) + meta(0, 0x01, "") +
+                                  event(0, {60, 0})),
+       "track 1, byte 30: running status with no status before it"},
       {"a meta event past its track",
        header + chunk("MTrk", std::string("\x00\xFF\x03\x10", 4) + "ab"),
        "track 1, byte 22: a meta event runs past its track's end"},
@@ -395,22 +417,24 @@ TEST(MidiFileTest, SkipsUnknownChunksAndReadsATrackWithNoEnd) {
 }
 
 TEST(MidiFileTest, EndsTheSongAtTheLastTracksEndAndCountsMeasuresByItsTime) {
-  // Three quarters of notes in a track that ends after five: the closing
-  // rests stay; in 3/4, measure 2 is the song's second half.
+  // Five quarters of notes in a track that ends after eight: the closing
+  // rests stay, past the end of measure 2 of 3/4, which holds the last
+  // note; measure 2 alone holds that note.
   std::string conductor = tempo(0, 476190) +
                           meta(0, 0x58, std::string("\x03\x02\x18\x08", 4)) +
                           kEnd;
   std::string notes = note(0, 60, 479) + note(1, 62, 479) + note(1, 64, 479) +
-                      note(481, 65, 479) + meta(481, 0x2F, "");
+                      note(481, 65, 479) + meta(1441, 0x2F, "");
   Imported whole = import_midi(midi_file({conductor, notes}));
   EXPECT_EQ(whole.problem, "");
-  EXPECT_EQ(SongRecord(*whole.bank, 0).step_count(), 6);
+  EXPECT_EQ(SongRecord(*whole.bank, 0).step_count(), 8);
   ImportOptions second;
   std::strcpy(second.first_measure, "2");
   std::strcpy(second.last_measure, "2");
   Imported measure = import_midi(midi_file({conductor, notes}), second);
   EXPECT_EQ(measure.problem, "");
   EXPECT_EQ(notes_of(*measure.bank), (Notes{"65 1+1"}));
+  EXPECT_EQ(SongRecord(*measure.bank, 0).step_count(), 3);
 }
 
 }  // namespace
