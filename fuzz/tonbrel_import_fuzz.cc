@@ -1,8 +1,9 @@
 // Fuzzes a whole run of tonbrel-import through run_tonbrel_import. The
 // input is a byte of flags (bit 0 --top-note, bit 1 --nearest-tempo, bit 2
 // --lines with the next byte's two line numbers, bit 3 no bank yet, bit 4
-// --strict, bit 5 --measures with the same byte's two numbers), a
-// byte for the song, a byte for the lines, then the score file's bytes.
+// --strict, bit 5 --measures with the same byte's two numbers, bit 6
+// --grid by the same byte), a byte for the song, a byte for the lines,
+// then the score file's bytes: MusicXML, an archive or a MIDI file.
 // The bank is the demo bank with bytes after it. Whatever the score, the
 // run writes nothing outside its song's record; a refusal changes nothing
 // and leaves no file behind; a success leaves a bank that the programs
@@ -27,6 +28,7 @@
 #include "bank/song_bank.h"
 #include "cli/tonbrel_import.h"
 #include "fuzz/song_writers.h"
+#include "reader/midi_file.h"
 #include "reader/score_archive.h"
 #include "reader/song_import.h"
 #include "tests/support/test_support.h"
@@ -41,6 +43,9 @@ constexpr std::uint8_t kLines = 4;
 constexpr std::uint8_t kNoBank = 8;
 constexpr std::uint8_t kStrict = 16;
 constexpr std::uint8_t kMeasures = 32;
+constexpr std::uint8_t kGrid = 64;
+constexpr int kGrids[] = {8, 12, 16, 24, 32};
+constexpr int kGridCount = 5;
 constexpr std::size_t kHeaderSize = 3;
 constexpr std::size_t kBankSize = 33712;
 constexpr std::size_t kFirstRecord = 32;
@@ -117,8 +122,13 @@ void import_in_process(std::string_view file, const std::string& demo,
   std::fill(std::begin(guarded.before), std::end(guarded.before), kGuard);
   std::fill(std::begin(guarded.after), std::end(guarded.after), kGuard);
   std::string_view rest = file;
+  work.score.choice = tonbrel::NoteChoice{};
+  tonbrel::MidiReading reading = {
+      flags & kGrid ? kGrids[lines % kGridCount] : 0, (flags & kStrict) != 0};
   tonbrel::ScoreProblem read =
-      tonbrel::is_score_archive(file)
+      tonbrel::is_midi_file(file)
+          ? tonbrel::read_midi_file(file, reading, work.score, work.midi)
+      : tonbrel::is_score_archive(file)
           ? tonbrel::read_score_archive(file, work.score, work.xml,
                                         work.archive)
           : tonbrel::read_score(give_text, &rest, work.score, work.xml);
@@ -179,10 +189,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string lines =
       std::to_string(data[2] % 5) + "," + std::to_string(data[2] / 5 % 5);
   std::string score_path = score.string(), bank_path = bank.string();
-  const char* argv[12] = {"tonbrel-import"};
+  const char* argv[16] = {"tonbrel-import"};
   int argc = 1;
   std::string measures = std::to_string(data[2] % 5) + "-" +
                          std::to_string(data[2] / 5 % 5 + data[2] % 5);
+  std::string grid = "1/" + std::to_string(kGrids[data[2] % kGridCount]);
+  if (flags & kGrid) {
+    argv[argc++] = "--grid";
+    argv[argc++] = grid.c_str();
+  }
   if (flags & kTopNote) argv[argc++] = "--top-note";
   if (flags & kNearestTempo) argv[argc++] = "--nearest-tempo";
   if (flags & kStrict) argv[argc++] = "--strict";
