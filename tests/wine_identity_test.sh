@@ -4,8 +4,8 @@
 # same messages and the same status: every song of every bank for
 # tonbrel-musicxml, the list and a few songs for the others; and that
 # tonbrel-import writes the same bank from each real score in
-# ../shared/musicxml-samples, where that folder is, and from every song's
-# own score.
+# ../shared/musicxml-samples and MIDI file in ../shared/midi-samples, where
+# those folders are, and from every song's own score and MIDI file.
 #
 # usage: tests/wine_identity_test.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
 #   (wine needs WINEPREFIX set up; the Linux build has make_test_banks)
@@ -116,8 +116,13 @@ samples=$source_dir/../shared/musicxml-samples
 if [ -d "$samples" ]; then
   cp "$samples"/*/* "$scratch/scores/"
 fi
+midi_samples=$source_dir/../shared/midi-samples
+if [ -d "$midi_samples" ]; then
+  cp "$midi_samples"/*.mid "$scratch/scores/"
+fi
 for song in $(seq 0 19); do
   "$linux/tonbrel-musicxml" "$song" largest.bank >"$scratch/scores/largest-$song.musicxml"
+  "$linux/tonbrel-midi" "$song" largest.bank >"$scratch/scores/largest-$song.mid"
 done
 cd "$scratch/scores"
 for score in *; do same_import "$score"; done
