@@ -230,7 +230,7 @@ void MidiScoreReader::note_off(std::int64_t tick, int channel, int key) {
 // sounding ended with it.
 bool MidiScoreReader::end_track(std::int64_t end, int number) {
   for (int channel = 0; channel < kMidiChannelCount; ++channel) {
-    for (int key = 0; key < kMidiKeyCount; ++key) {
+    for (int key = 0; key < kMidiKeyCount && track_.has_notes[channel]; ++key) {
       never_off_ = never_off_ || memory_.sounding[channel][key].on;
       note_off(end, channel, key);
     }

@@ -1,7 +1,7 @@
 #include "reader/midi_grid.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -29,17 +29,21 @@ std::int64_t onset_grid(const Score& score, std::int64_t track_end,
   if (grid_per_whole != 0) return kQuartersAWhole * quarter / grid_per_whole;
   std::int64_t common = track_end;
   for (int i = 0; i < score.note_count; ++i) {
-    common = std::gcd(common, score.notes[i].onset);
+    common = common_divisor(common, score.notes[i].onset);
   }
   bool on_a_grid = common == 0 || common * kThirtySecondsAQuarter >= quarter;
   return on_a_grid ? 0 : quarter / kSixteenthsAQuarter;
 }
 
+// By line, then onset; a file of one line a track is in that order.
 void sort_notes(Score& score) {
-  std::sort(score.notes, score.notes + score.note_count,
-            [](const ScoreNote& a, const ScoreNote& b) {
-              return a.line != b.line ? a.line < b.line : a.onset < b.onset;
-            });
+  auto earlier = [](const ScoreNote& a, const ScoreNote& b) {
+    return a.line != b.line ? a.line < b.line : a.onset < b.onset;
+  };
+  ScoreNote* end = score.notes + score.note_count;
+  if (!std::is_sorted(score.notes, end, earlier)) {
+    std::sort(score.notes, end, earlier);
+  }
 }
 
 // Each onset on `grid`, with how far it moved.
@@ -95,7 +99,7 @@ std::int64_t song_step(const Score& score, std::int64_t track_end,
                        std::int64_t grid) {
   std::int64_t step = track_end;
   for (int i = 0; i < score.note_count; ++i) {
-    step = std::gcd(step, score.notes[i].onset);
+    step = common_divisor(step, score.notes[i].onset);
   }
   if (step == 0) return score.units_per_quarter;
   std::int64_t finest =
@@ -123,6 +127,36 @@ GridMoves end_notes(Score& score, std::int64_t step,
     note.duration = moved - note.onset;
   }
   return moves;
+}
+
+// "12": a measure's number.
+void write_count(int count, char (&text)[kMeasureNumberRoom]) {
+  char digits[kMeasureNumberRoom];
+  int size = 0;
+  do {
+    digits[size++] = static_cast<char>('0' + count % 10);
+    count /= 10;
+  } while (count > 0);
+  for (int i = 0; i < size; ++i) text[i] = digits[size - 1 - i];
+  text[size] = '\0';
+}
+
+// Each note's measure number, walking the measures with the notes of
+// each line in time order.
+void name_note_measures(Score& score) {
+  int at = 0;
+  for (int i = 0; i < score.note_count; ++i) {
+    ScoreNote& note = score.notes[i];
+    if (i > 0 && note.line != score.notes[i - 1].line) at = 0;
+    while (at + 1 < score.measure_count &&
+           score.measures[at + 1].start <= note.onset) {
+      ++at;
+    }
+    static constexpr char kFirst[kMeasureNumberRoom] = "1";
+    std::memcpy(note.measure,
+                score.measure_count > 0 ? score.measures[at].number : kFirst,
+                kMeasureNumberRoom);
+  }
 }
 
 }  // namespace
@@ -170,23 +204,13 @@ void build_measures(Score& score, MidiMemory& memory) {
     if (count > 0) end = std::min(end, signatures->at);
     if (score.measure_count + 1 == kMostScoreMeasures) end = score.length;
     ScoreMeasure& measure = score.measures[score.measure_count++];
-    std::snprintf(measure.number, kMeasureNumberRoom, "%d",
-                  score.measure_count);
+    write_count(score.measure_count, measure.number);
     measure.start = at;
     measure.end = end;
     measure.implicit = false;
     at = end;
   }
-  for (int i = 0; i < score.note_count; ++i) {
-    ScoreNote& note = score.notes[i];
-    const ScoreMeasure* holding = std::upper_bound(
-        score.measures, score.measures + score.measure_count, note.onset,
-        [](std::int64_t time, const ScoreMeasure& m) {
-          return time < m.start;
-        });
-    std::snprintf(note.measure, kMeasureNumberRoom, "%s",
-                  holding != score.measures ? holding[-1].number : "1");
-  }
+  name_note_measures(score);
 }
 
 }  // namespace tonbrel

@@ -10,6 +10,7 @@
 #define TONBREL_READER_SCORE_H_
 
 #include <cstdint>
+#include <numeric>
 
 #include "bank/stored_codes.h"
 #include "reader/xml_arena.h"
@@ -123,6 +124,12 @@ struct ScoreProblem {
   char message[kMessageRoom];        // empty when the score was read
   char measure[kMeasureNumberRoom];  // empty when the problem has none
 };
+
+// The greatest common divisor of two times, at once where `time` is a
+// multiple of `common`, as most onsets are of the step found so far.
+constexpr std::int64_t common_divisor(std::int64_t common, std::int64_t time) {
+  return common != 0 && time % common == 0 ? common : std::gcd(common, time);
+}
 
 // Empties `score` for a reading, keeping its choice.
 void clear_score(Score& score);

@@ -322,8 +322,8 @@ std::int64_t Importer::common_step(std::int64_t& count) {
   std::int64_t common = length_;
   for (int part = 0; part < chosen_count_; ++part) {
     for (int i = 0; i < kept_[part].count; ++i) {
-      common = std::gcd(common, std::gcd(kept_[part].notes[i].onset,
-                                         kept_[part].notes[i].duration));
+      common = common_divisor(common, kept_[part].notes[i].onset);
+      common = common_divisor(common, kept_[part].notes[i].duration);
     }
   }
   bool on_quarters = common % quarter == 0;
