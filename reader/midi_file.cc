@@ -301,10 +301,13 @@ void MidiScoreReader::spell_notes() {
     bytes = key_bytes_of_fifths(score_.fifths);
   }
   KeySignature key = key_signature_of(bytes.sharp_bits, bytes.flat_bits);
-  for (int i = 0; i < score_.note_count; ++i) {
-    SpelledPitch pitch = spell_key_number(memory_.keys[i], flats);
+  for (int number = 0; number < kMidiKeyCount; ++number) {
+    SpelledPitch pitch = spell_key_number(number, flats);
     std::optional<std::uint8_t> byte = spell_note_byte(pitch, key, flats);
-    if (byte) pitch = spell_pitch(*byte, key);
+    memory_.spellings[number] = byte ? spell_pitch(*byte, key) : pitch;
+  }
+  for (int i = 0; i < score_.note_count; ++i) {
+    const SpelledPitch& pitch = memory_.spellings[memory_.keys[i]];
     ScoreNote& note = score_.notes[i];
     note.step = pitch.note_number - 1;
     note.alter = semitone_shift(pitch.accidental);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bank/pitch.h"
 #include "reader/midi_track.h"
 #include "reader/score.h"
 
@@ -60,6 +61,7 @@ struct MidiLine {
 struct MidiMemory {
   SoundingNote sounding[kMidiChannelCount][kMidiKeyCount];
   std::uint8_t keys[kMostScoreNotes];
+  SpelledPitch spellings[kMidiKeyCount];      // of each key, in the file's key
   std::int64_t onset_moves[kMostScoreNotes];  // in units
   MidiLine lines[kMostScoreLines];
   TimeSignature signatures[kMostTimeSignatures];

@@ -156,7 +156,38 @@ bool TrackReader::read_meta(MidiEvent& event, std::size_t begin,
   return true;
 }
 
+// A delta of one or two bytes and a channel message of two data bytes,
+// with its status or in running status, whole in the track: most events,
+// read in locals that no byte written can alias.
+bool TrackReader::next_note_event(MidiEvent& event) {
+  constexpr std::size_t kLongest = 5;
+  if (track_.size() - at_ < kLongest) return false;
+  const auto* byte =
+      reinterpret_cast<const unsigned char*>(track_.data()) + at_;
+  std::uint32_t delta = byte[0];
+  std::size_t used = 1;
+  if (delta & kStatusBit) {
+    if (byte[1] & kStatusBit) return false;
+    delta = (delta & 0x7F) << 7 | byte[1];
+    used = 2;
+  }
+  std::uint8_t status = running_;
+  if (byte[used] & kStatusBit) status = byte[used++];
+  if (status < kStatusBit || status >= kSystemExclusive ||
+      data_count(status) != 2 || ((byte[used] | byte[used + 1]) & kStatusBit)) {
+    return false;
+  }
+  std::int64_t tick = tick_ + delta;
+  if (tick >= kLatestTick) return false;
+  event = MidiEvent{tick, status, 0, {byte[used], byte[used + 1]}, {}};
+  tick_ = tick;
+  running_ = status;
+  at_ += used + 2;
+  return true;
+}
+
 bool TrackReader::next(MidiEvent& event, MidiProblem& problem) {
+  if (!ended_ && next_note_event(event)) return true;
   problem = no_problem();
   if (ended_ || at_ == track_.size()) return false;
   std::size_t begin = at_;

@@ -74,6 +74,7 @@ class TrackReader {
   std::int64_t tick() const { return tick_; }
 
  private:
+  bool next_note_event(MidiEvent& event);
   bool fail(MidiProblem& problem, const char* message, std::size_t at) const;
   bool read_number(std::uint32_t& number, std::size_t begin,
                    MidiProblem& problem);

@@ -97,6 +97,7 @@ class Importer {
   bool holds_pitched_note(int line) const;
   void choose_first_lines();
   bool choose_lines();
+  void find_line_ranges();
   bool keep_notes(int part, int line);
   bool pitch_of(const ScoreNote& note, KeptNote& kept);
   bool keep_chord(KeptPart& part, int first, int end);
@@ -134,6 +135,9 @@ class Importer {
   WrittenNote (&written_)[kStepsPerPart];
   ImportReport& report_;
   int order_[kMostScoreLines] = {};
+  // Each line's notes lie from its first to before its end.
+  int line_first_[kMostScoreLines] = {};
+  int line_end_[kMostScoreLines] = {};
   int chosen_[kPartCount] = {};
   int chosen_count_ = 0;
   bool ours_ = false;
@@ -226,7 +230,10 @@ bool Importer::pitch_of(const ScoreNote& note, KeptNote& kept) {
   if (note.unpitched) {
     return refuse(report_, note.measure, "an unpitched note has no pitch");
   }
-  if (note.alter != std::round(note.alter)) {
+  // Most alterations are none, a sharp or a flat, and need no rounding.
+  bool whole = note.alter == 0 || std::abs(note.alter) == 1 ||
+               note.alter == std::round(note.alter);
+  if (!whole) {
     return refuse(report_, note.measure, "a microtone is not a bank's note");
   }
   if (std::abs(note.alter) > kSemitonesPerOctave) {
@@ -252,7 +259,7 @@ bool Importer::pitch_of(const ScoreNote& note, KeptNote& kept) {
                   "to 8",
                   pitch.octave);
   }
-  kept = KeptNote{note.onset, note.duration, key, pitch, note.measure};
+  kept = KeptNote{note.onset, note.duration, key, pitch, 0, note.measure};
   return true;
 }
 
@@ -291,11 +298,20 @@ bool Importer::keep_chord(KeptPart& part, int first, int end) {
   return true;
 }
 
+void Importer::find_line_ranges() {
+  std::fill(std::begin(line_first_), std::end(line_first_), score_.note_count);
+  for (int i = 0; i < score_.note_count; ++i) {
+    int line = score_.notes[i].line;
+    line_first_[line] = std::min(line_first_[line], i);
+    line_end_[line] = i + 1;
+  }
+}
+
 // A chord's notes: the first, and those of its line after it that say
 // that they sound with it.
 bool Importer::keep_notes(int part, int line) {
   kept_[part].count = 0;
-  for (int i = 0; i < score_.note_count; ++i) {
+  for (int i = line_first_[line]; i < line_end_[line]; ++i) {
     const ScoreNote& note = score_.notes[i];
     if (note.line != line || note.rest) continue;
     if (note.grace) {
@@ -472,10 +488,12 @@ void Importer::spell_notes() {
   for (KeyBytes key : {key_, KeyBytes{0, 0}}) {
     KeySignature signature = key_signature_of(key.sharp_bits, key.flat_bits);
     bool spelled = true;
-    for (int part = 0; part < chosen_count_; ++part) {
-      for (int i = 0; i < kept_[part].count; ++i) {
-        spelled =
-            spelled && note_byte_of(kept_[part].notes[i].pitch, signature);
+    for (int part = 0; part < chosen_count_ && spelled; ++part) {
+      for (int i = 0; i < kept_[part].count && spelled; ++i) {
+        KeptNote& note = kept_[part].notes[i];
+        std::optional<std::uint8_t> byte = note_byte_of(note.pitch, signature);
+        spelled = byte.has_value();
+        note.note_byte = byte.value_or(0);
       }
     }
     key_ = key;
@@ -519,7 +537,6 @@ void Importer::write_song(SongBank& bank, int song_index) {
   codes.flat_bits = key_.flat_bits;
   record.set_codes(codes);
   write_name(bank, song_index);
-  KeySignature key = build_key_signature(SongRecord(bank, song_index));
   int end = bounded_step_count(SongRecord(bank, song_index));
   for (int part = 0; part < kPartCount; ++part) {
     int count = part < chosen_count_ ? kept_[part].count : 0;
@@ -527,7 +544,7 @@ void Importer::write_song(SongBank& bank, int song_index) {
       const KeptNote& note = kept_[part].notes[i];
       written_[i] = WrittenNote{static_cast<int>(steps_of(note.onset)),
                                 static_cast<int>(steps_of(note.duration)),
-                                *note_byte_of(note.pitch, key)};
+                                note.note_byte};
     }
     write_part_steps(written_, count, end, part_steps_);
     record.set_part_steps(part, part_steps_);
@@ -673,6 +690,7 @@ bool Importer::run(SongBank& bank, int song_index) {
     warn(report_, "durations in tuplets are read as their exact values");
   }
   sort_lines();
+  find_line_ranges();
   if (!choose_lines() || !choose_measures() || !keep_all_notes() ||
       !cut_to_fit() || !find_step()) {
     return false;

@@ -47,6 +47,7 @@ struct KeptNote {
   std::int64_t duration;
   int key;  // the sounding MIDI key
   SpelledPitch pitch;
+  std::uint8_t note_byte;  // in the song's key, once it is spelled
   const char* measure;
 };
 
