@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <numeric>
 
 #include "bank/key_signature.h"
 #include "bank/pitch.h"
@@ -50,10 +52,12 @@ class MidiScoreReader {
   void note_on(std::int64_t tick, int channel, int key, int velocity,
                int number);
   void note_off(std::int64_t tick, int channel, int key);
+  void end_note(SoundingNote& sounding, std::int64_t tick);
   bool chosen(int number, int channel) const;
   bool end_track(std::int64_t end, int number);
-  void keep_own_layout();
-  void spell_notes();
+  void keep_own_layout(int (&line_at)[kMostScoreLines]);
+  void spell_keys();
+  void place_lines_and_spell();
   void finish();
 
   std::string_view file_;
@@ -119,11 +123,11 @@ bool MidiScoreReader::read_track(std::string_view track, int number) {
   MidiEvent event;
   MidiProblem problem;
   while (reader.next(event, problem)) {
-    if (event.status == kMidiMeta) {
-      on_meta(event, number);
-    } else {
+    if (event.status != kMidiMeta) {
       on_channel(event, number);
+      continue;
     }
+    on_meta(event, number);
     if (problem_.message[0] != '\0') return false;
   }
   if (problem.message[0] != '\0') return refuse(problem);
@@ -194,13 +198,13 @@ void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
     drums_ = true;
     return;
   }
-  note_off(tick, channel, key);
+  SoundingNote& sounding = memory_.sounding[channel][key];
+  if (sounding.on) end_note(sounding, tick);
   track_.has_notes[channel] = true;
   if (track_.velocity[channel] < 0) track_.velocity[channel] = velocity;
-  SoundingNote& sounding = memory_.sounding[channel][key];
   sounding = SoundingNote{true, -1};
   std::int64_t onset = tick * kUnitsPerTick;
-  if (!chosen(number, channel)) return;
+  if (score_.choice.chosen && !chosen(number, channel)) return;
   if (score_.note_count == kMostScoreNotes) {
     if (!score_.notes_overflow || onset < first_dropped_) {
       first_dropped_ = onset;
@@ -219,7 +223,10 @@ void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
 
 void MidiScoreReader::note_off(std::int64_t tick, int channel, int key) {
   SoundingNote& sounding = memory_.sounding[channel][key];
-  if (!sounding.on) return;
+  if (sounding.on) end_note(sounding, tick);
+}
+
+void MidiScoreReader::end_note(SoundingNote& sounding, std::int64_t tick) {
   if (sounding.note >= 0) {
     score_.notes[sounding.note].duration = tick * kUnitsPerTick;
   }
@@ -262,8 +269,10 @@ bool MidiScoreReader::end_track(std::int64_t end, int number) {
 }
 
 // A file laid out as tonbrel-midi writes it gives its three part tracks
-// as its lines, so that an empty part keeps its place.
-void MidiScoreReader::keep_own_layout() {
+// as its lines, so that an empty part keeps its place: where each line
+// read goes.
+void MidiScoreReader::keep_own_layout(int (&line_at)[kMostScoreLines]) {
+  std::iota(std::begin(line_at), std::end(line_at), 0);
   if (header_.format != 1 || header_.track_count != kOwnTrackCount ||
       tracks_with_notes_[0] != 0) {
     return;
@@ -278,23 +287,18 @@ void MidiScoreReader::keep_own_layout() {
       --line;
       memory_.lines[at] = memory_.lines[line];
       score_.parts[at] = score_.parts[line];
-      for (int i = 0; i < score_.note_count; ++i) {
-        if (score_.notes[i].line == line) score_.notes[i].line = -1 - at;
-      }
+      line_at[line] = at;
     } else {
       memory_.lines[at] = MidiLine{track, at, -1, own_track_names_[track]};
       score_.parts[at] = ScorePart{0, false, 0, false};
     }
-  }
-  for (int i = 0; i < score_.note_count; ++i) {
-    score_.notes[i].line = -1 - score_.notes[i].line;
   }
   score_.line_count = kPartCount;
 }
 
 // Each key as the first key signature spells it: a spelling that its rule
 // can write where there is one.
-void MidiScoreReader::spell_notes() {
+void MidiScoreReader::spell_keys() {
   bool flats = score_.has_fifths && score_.fifths < 0;
   KeyBytes bytes = {0, 0};
   if (score_.has_fifths && std::abs(score_.fifths) <= kMostKeyFifths) {
@@ -306,9 +310,24 @@ void MidiScoreReader::spell_notes() {
     std::optional<std::uint8_t> byte = spell_note_byte(pitch, key, flats);
     memory_.spellings[number] = byte ? spell_pitch(*byte, key) : pitch;
   }
+}
+
+// The lines, named, and each note in its line, spelled.
+void MidiScoreReader::place_lines_and_spell() {
+  int line_at[kMostScoreLines];
+  keep_own_layout(line_at);
+  for (int line = 0; line < score_.line_count; ++line) {
+    score_.lines[line] = ScoreLine{line, memory_.lines[line].track + 1,
+                                   memory_.lines[line].channel + 1, false};
+    write_midi_line_name(memory_.lines[line], score_.line_names[line]);
+  }
+  score_.part_count = score_.line_count;
+  spell_keys();
   for (int i = 0; i < score_.note_count; ++i) {
-    const SpelledPitch& pitch = memory_.spellings[memory_.keys[i]];
     ScoreNote& note = score_.notes[i];
+    note.line = line_at[note.line];
+    score_.lines[note.line].pitched = true;
+    const SpelledPitch& pitch = memory_.spellings[memory_.keys[i]];
     note.step = pitch.note_number - 1;
     note.alter = semitone_shift(pitch.accidental);
     note.octave = pitch.octave;
@@ -319,17 +338,7 @@ void MidiScoreReader::finish() {
   if (tempo_changes_) notice("the tempo changes after the first are dropped");
   if (drums_) notice("the drums of channel 10 are left out");
   if (never_off_) notice("a note that is never turned off ends with its track");
-  keep_own_layout();
-  for (int line = 0; line < score_.line_count; ++line) {
-    score_.lines[line] = ScoreLine{line, memory_.lines[line].track + 1,
-                                   memory_.lines[line].channel + 1, false};
-    write_midi_line_name(memory_.lines[line], score_.line_names[line]);
-  }
-  score_.part_count = score_.line_count;
-  for (int i = 0; i < score_.note_count; ++i) {
-    score_.lines[score_.notes[i].line].pitched = true;
-  }
-  spell_notes();
+  place_lines_and_spell();
   GridMoves moves =
       place_notes_on_grid(score_, memory_, last_track_end_, reading_.grid);
   if (moves.count > 0) {

@@ -9,12 +9,8 @@ namespace {
 constexpr std::size_t kChunkHeader = 8;
 constexpr std::size_t kHeaderData = 6;
 constexpr int kMostNumberBytes = 4;
-constexpr std::int64_t kLatestTick = std::int64_t{1} << 31;
 constexpr unsigned kSmpteBit = 0x8000;
-constexpr std::uint8_t kSystemExclusive = 0xF0;
 constexpr std::uint8_t kSystemExclusiveGo = 0xF7;
-constexpr std::uint8_t kStatusBit = 0x80;
-constexpr std::uint8_t kChannelPressureStatus = 0xD0;
 
 std::uint32_t big_endian(std::string_view bytes) {
   std::uint32_t value = 0;
@@ -23,12 +19,6 @@ std::uint32_t big_endian(std::string_view bytes) {
 }
 
 MidiProblem no_problem() { return MidiProblem{"", -1, 0}; }
-
-// The data bytes that a channel message of `status` carries.
-int data_count(std::uint8_t status) {
-  std::uint8_t kind = status & 0xF0;
-  return kind == kProgramStatus || kind == kChannelPressureStatus ? 1 : 2;
-}
 
 }  // namespace
 
@@ -156,38 +146,7 @@ bool TrackReader::read_meta(MidiEvent& event, std::size_t begin,
   return true;
 }
 
-// A delta of one or two bytes and a channel message of two data bytes,
-// with its status or in running status, whole in the track: most events,
-// read in locals that no byte written can alias.
-bool TrackReader::next_note_event(MidiEvent& event) {
-  constexpr std::size_t kLongest = 5;
-  if (track_.size() - at_ < kLongest) return false;
-  const auto* byte =
-      reinterpret_cast<const unsigned char*>(track_.data()) + at_;
-  std::uint32_t delta = byte[0];
-  std::size_t used = 1;
-  if (delta & kStatusBit) {
-    if (byte[1] & kStatusBit) return false;
-    delta = (delta & 0x7F) << 7 | byte[1];
-    used = 2;
-  }
-  std::uint8_t status = running_;
-  if (byte[used] & kStatusBit) status = byte[used++];
-  if (status < kStatusBit || status >= kSystemExclusive ||
-      data_count(status) != 2 || ((byte[used] | byte[used + 1]) & kStatusBit)) {
-    return false;
-  }
-  std::int64_t tick = tick_ + delta;
-  if (tick >= kLatestTick) return false;
-  event = MidiEvent{tick, status, 0, {byte[used], byte[used + 1]}, {}};
-  tick_ = tick;
-  running_ = status;
-  at_ += used + 2;
-  return true;
-}
-
-bool TrackReader::next(MidiEvent& event, MidiProblem& problem) {
-  if (!ended_ && next_note_event(event)) return true;
+bool TrackReader::next_event(MidiEvent& event, MidiProblem& problem) {
   problem = no_problem();
   if (ended_ || at_ == track_.size()) return false;
   std::size_t begin = at_;

@@ -16,6 +16,7 @@
 
 namespace tonbrel {
 
+inline constexpr std::int64_t kLatestTick = std::int64_t{1} << 31;
 inline constexpr std::uint8_t kMidiMeta = 0xFF;
 inline constexpr std::uint8_t kMetaTrackName = 0x03;
 inline constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
@@ -25,6 +26,9 @@ inline constexpr std::uint8_t kMetaKeySignature = 0x59;
 inline constexpr std::uint8_t kNoteOffStatus = 0x80;
 inline constexpr std::uint8_t kNoteOnStatus = 0x90;
 inline constexpr std::uint8_t kProgramStatus = 0xC0;
+inline constexpr std::uint8_t kChannelPressureStatus = 0xD0;
+inline constexpr std::uint8_t kSystemExclusive = 0xF0;
+inline constexpr std::uint8_t kStatusBit = 0x80;
 inline constexpr int kMidiChannelCount = 16;
 inline constexpr int kMidiKeyCount = 128;
 
@@ -52,6 +56,12 @@ struct MidiEvent {
 
 bool is_midi_file(std::string_view file);
 
+// The data bytes that a channel message of `status` carries.
+constexpr int data_count(std::uint8_t status) {
+  std::uint8_t kind = status & 0xF0;
+  return kind == kProgramStatus || kind == kChannelPressureStatus ? 1 : 2;
+}
+
 MidiProblem read_midi_header(std::string_view file, MidiHeader& header,
                              std::size_t& after);
 
@@ -69,12 +79,44 @@ class TrackReader {
   // The next event, or false at the track's end or at a problem, which
   // `problem` then holds. A track may end without its end-of-track event;
   // ended() says whether it had one.
-  bool next(MidiEvent& event, MidiProblem& problem);
+  bool next(MidiEvent& event, MidiProblem& problem) {
+    return (!ended_ && next_note_event(event)) || next_event(event, problem);
+  }
   bool ended() const { return ended_; }
   std::int64_t tick() const { return tick_; }
 
  private:
-  bool next_note_event(MidiEvent& event);
+  // A delta of one or two bytes and a channel message of two data bytes,
+  // with its status or in running status, whole in the track: most
+  // events, read in locals that no byte written can alias.
+  bool next_note_event(MidiEvent& event) {
+    constexpr std::size_t kLongest = 5;
+    if (track_.size() - at_ < kLongest) return false;
+    const auto* byte =
+        reinterpret_cast<const unsigned char*>(track_.data()) + at_;
+    std::uint32_t delta = byte[0];
+    std::size_t used = 1;
+    if (delta & kStatusBit) {
+      if (byte[1] & kStatusBit) return false;
+      delta = (delta & 0x7F) << 7 | byte[1];
+      used = 2;
+    }
+    std::uint8_t status = running_;
+    if (byte[used] & kStatusBit) status = byte[used++];
+    if (status < kStatusBit || status >= kSystemExclusive ||
+        data_count(status) != 2 ||
+        ((byte[used] | byte[used + 1]) & kStatusBit)) {
+      return false;
+    }
+    std::int64_t tick = tick_ + delta;
+    if (tick >= kLatestTick) return false;
+    event = MidiEvent{tick, status, 0, {byte[used], byte[used + 1]}, {}};
+    tick_ = tick;
+    running_ = status;
+    at_ += used + 2;
+    return true;
+  }
+  bool next_event(MidiEvent& event, MidiProblem& problem);
   bool fail(MidiProblem& problem, const char* message, std::size_t at) const;
   bool read_number(std::uint32_t& number, std::size_t begin,
                    MidiProblem& problem);
