@@ -145,6 +145,7 @@ class Importer {
   std::int64_t step_ = 1;
   std::int64_t scale_ = 1;
   std::int64_t step_count_ = 0;
+  bool step_found_ = false;  // for the song's notes as they are kept
   // The song's window of the score: from this time, this long.
   std::int64_t from_ = 0;
   std::int64_t length_ = 0;
@@ -351,7 +352,7 @@ std::int64_t Importer::common_step(std::int64_t& count) {
 }
 
 bool Importer::find_step() {
-  step_ = common_step(step_count_);
+  if (!step_found_) step_ = common_step(step_count_);
   if (ours_) {
     tempo_code_ = own_tempo_code();
     return true;
@@ -643,12 +644,14 @@ bool Importer::plan(NoteChoice& choice) {
 // Measures 1 to k for the largest k that fits in a part's steps, with a
 // warning; none where even the first does not fit.
 bool Importer::cut_to_fit() {
-  std::int64_t count = 0;
-  common_step(count);
+  step_ = common_step(step_count_);
+  step_found_ = !score_.notes_overflow;
   bool cut = !options_.strict && options_.first_measure[0] == '\0' &&
              score_.measure_count > 0;
   if (!cut) return score_.notes_overflow ? refuse_overflow() : true;
-  if (count <= kStepsPerPart && !score_.notes_overflow) return true;
+  if (step_count_ <= kStepsPerPart && !score_.notes_overflow) return true;
+  step_found_ = false;
+  std::int64_t count = 0;
   // Where the room for notes filled, only the measures that end before it
   // can be measured.
   int measured = score_.measure_count;
