@@ -91,6 +91,17 @@ same_import() {  # same_import PROGRAM...: imports as the reference build does
 }
 check "the installed tonbrel-import puts a score into a bank" \
   same_import "$root/usr/bin/tonbrel-import"
+same_midi_import() {  # same_midi_import PROGRAM...: as the reference build does
+  local file=$scratch/song.mid
+  "$reference/tonbrel-midi" 1 "$bank" >"$file"
+  cp "$bank" "$scratch/packaged.bank"
+  cp "$bank" "$scratch/reference.bank"
+  "$@" 5 "$file" "$scratch/packaged.bank" &&
+    "$reference/tonbrel-import" 5 "$file" "$scratch/reference.bank" &&
+    cmp -s "$scratch/packaged.bank" "$scratch/reference.bank"
+}
+check "the installed tonbrel-import puts a MIDI file into a bank" \
+  same_midi_import "$root/usr/bin/tonbrel-import"
 carries_expat() {  # carries_expat REVISION PROGRAM...: -h names that revision
   local revision=$1
   shift
@@ -139,6 +150,8 @@ check "the unpacked tonbrel-musicxml.exe writes song 1" \
   same_output wine_tonbrel_musicxml "$reference/tonbrel-musicxml" 1 "$bank"
 check "the unpacked tonbrel-import.exe puts a score into a bank" \
   same_import wine "$folder/tonbrel-import.exe"
+check "the unpacked tonbrel-import.exe puts a MIDI file into a bank" \
+  same_midi_import wine "$folder/tonbrel-import.exe"
 check "the unpacked tonbrel-edit.exe edits a song" same_edit wine "$folder/tonbrel-edit.exe"
 check "the unpacked tonbrel-import.exe carries the expat that build_expat.sh built" \
   carries_expat "$(cat "$source_dir/build/windows-expat/REVISION")" wine "$folder/tonbrel-import.exe"
