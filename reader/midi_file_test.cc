@@ -80,6 +80,9 @@ struct Imported {
   std::unique_ptr<SongBank> bank;
 };
 
+// The file imported into song 0 of a new bank, read a second time for
+// the notes that the import takes where they did not all fit, as
+// tonbrel-import reads it.
 Imported import_midi(const std::string& file, ImportOptions options = {},
                      int grid = 0) {
   static ImportWorkspace work;
@@ -87,8 +90,14 @@ Imported import_midi(const std::string& file, ImportOptions options = {},
   imported.bank = std::make_unique<SongBank>();
   make_empty_bank(*imported.bank);
   work.score.choice = NoteChoice{};
-  ScoreProblem read = read_midi_file(file, MidiReading{grid, options.strict},
-                                     work.score, work.midi);
+  MidiReading reading = {grid, options.strict};
+  ScoreProblem read = read_midi_file(file, reading, work.score, work.midi);
+  NoteChoice choice;
+  if (read.message[0] == '\0' &&
+      plan_second_reading(work.score, options, work, choice)) {
+    work.score.choice = choice;
+    read = read_midi_file(file, reading, work.score, work.midi);
+  }
   if (read.message[0] != '\0') {
     imported.problem = read.message;
     return imported;
@@ -148,6 +157,9 @@ TEST(MidiFileTest, MapsEachKindOfFileIntoTheSongThatItsRulesGive) {
                       event(480, {0x89, 36, 0}) + kEnd;
   std::string tempos = tempo(0, 476190) + note(0, 60, 480) + tempo(0, 500000) +
                        note(0, 62, 480) + kEnd;
+  // Channel 2 before channel 1 in one track: the notes are sorted by line.
+  std::string channel_2_first =
+      note(0, 67, 480, 80, 1) + note(0, 60, 480) + kEnd;
   std::string sixteenths = note(0, 60, 120) + note(0, 62, 120) +
                            note(0, 64, 240) + note(0, 65, 480) + kEnd;
   const FileCase cases[] = {
@@ -185,6 +197,11 @@ TEST(MidiFileTest, MapsEachKindOfFileIntoTheSongThatItsRulesGive) {
       {"format 0: each channel of the track is a line",
        midi_file({tempo(0, 476190) + format_0}, 0),
        {"60 0+1"},
+       {"67 0+1"},
+       {}},
+      {"a later channel's note first is sorted into its line",
+       midi_file({kConductor, channel_2_first}),
+       {"60 1+1"},
        {"67 0+1"},
        {}},
       {"a note never turned off ends with its track",
@@ -304,14 +321,18 @@ TEST(MidiFileTest, KeepsAnEmptyPartOfOurLayoutInItsPlace) {
 TEST(MidiFileTest, NamesLinesByTrackChannelNameAndProgram) {
   std::string named = meta(0, 0x03, "Flute\x01") + event(0, {0xC2, 73}) +
                       note(0, 60, 480, 80, 2) + kEnd;
+  std::string shift_jis =
+      meta(0, 0x03, to_cp932("笛")) + note(0, 62, 480) + kEnd;
   std::vector<std::string> tracks = {kConductor, named};
-  for (int i = 0; i < 3; ++i) tracks.push_back(note(0, 62 + i, 480) + kEnd);
+  tracks.push_back(shift_jis);
+  for (int i = 0; i < 2; ++i) tracks.push_back(note(0, 63 + i, 480) + kEnd);
   ImportOptions strict;
   strict.strict = true;
   EXPECT_EQ(import_midi(midi_file(tracks), strict).problem,
             "the file has 4 lines and a bank song three parts; choose them "
             "with --lines (1: track 2 channel 3 \"Flute?\" program 74, 2: "
-            "track 3 channel 1, 3: track 4 channel 1, 4: track 5 channel 1)");
+            "track 3 channel 1 \"笛\", 3: track 4 channel 1, 4: track 5 "
+            "channel 1)");
   ImportOptions lines;
   lines.line_count = 1;
   lines.lines[0] = 4;
@@ -352,6 +373,19 @@ TEST(MidiFileTest, RefusesEachBrokenFileWithWhereItBreaks) {
        "cut short"},
       {"a header's length past the file", "MThd\0\0\0\x60\0\x01\0\x01\x01\xE0",
        "the MIDI file's header is cut short"},
+      {"a header's length short of its fields",
+       std::string("MThd\0\0\0\x04\0\x01\0\x01\x01\xE0", 14),
+       "the MIDI file's header is cut short"},
+      {"a delta cut short", header + chunk("MTrk", "\x81"),
+       "track 1, byte 22: an event is cut short by its track's end"},
+      {"a status cut short", header + chunk("MTrk", std::string(1, '\0')),
+       "track 1, byte 22: an event is cut short by its track's end"},
+      {"a meta event's type cut short",
+       header + chunk("MTrk", std::string("\x00\xFF", 2)),
+       "track 1, byte 22: an event is cut short by its track's end"},
+      {"a status that a file does not hold",
+       header + chunk("MTrk", event(0, {0xF1, 1}) + kEnd),
+       "track 1, byte 22: a status byte that a MIDI file does not hold"},
       {"a track cut short", header + "MTrk" + big_endian(40, 4) + good,
        "track 1, byte 14: a chunk runs past the file's end"},
       {"a chunk header cut short", header + "MTr",
@@ -401,6 +435,49 @@ TEST(MidiFileTest, RefusesEachBrokenFileWithWhereItBreaks) {
     EXPECT_EQ(imported.problem, c.problem);
     EXPECT_EQ(notes_of(*imported.bank), Notes{});
   }
+}
+
+TEST(MidiFileTest, ReadsRunningStatusAtATracksEnd) {
+  // The last events are too short for the common path: running status
+  // there is read the long way.
+  std::string track = event(0, {0x90, 60, 80}) + event(480, {60, 0});
+  Imported imported = import_midi(midi_file({kConductor, track}));
+  EXPECT_EQ(imported.problem, "");
+  EXPECT_EQ(notes_of(*imported.bank), (Notes{"60 0+1"}));
+}
+
+TEST(MidiFileTest, ReadsAgainTheLinesItTakesWhereTheNotesDidNotFit) {
+  // Five tracks of 1700 quarters each: more notes than the room holds,
+  // and more steps than a part; the song holds the first three tracks'
+  // first 64 measures.
+  std::vector<std::string> tracks = {kConductor};
+  for (int track = 0; track < 5; ++track) {
+    std::string notes;
+    for (int i = 0; i < 1700; ++i) notes += note(0, 60 + track, 480);
+    tracks.push_back(notes + kEnd);
+  }
+  Imported imported = import_midi(midi_file(tracks));
+  EXPECT_EQ(imported.problem, "");
+  EXPECT_EQ(imported.warnings,
+            (Warnings{"the file has 5 lines and a bank song three parts: the "
+                      "song leaves out 4: track 5 channel 1, 5: track 6 "
+                      "channel 1 (--lines chooses others)",
+                      "the song holds measures 1\u201364 of 425"}));
+  for (int part = 0; part < kPartCount; ++part) {
+    Notes notes = notes_of(*imported.bank, part);
+    ASSERT_EQ(notes.size(), 256u);
+    EXPECT_EQ(notes.back(), std::to_string(60 + part) + " 255+1");
+  }
+}
+
+TEST(MidiFileTest, RefusesMoreLinesThanTheImportCanTellApart) {
+  std::vector<std::string> tracks;
+  for (int track = 0; track < 33; ++track) {
+    tracks.push_back(note(0, 60, 480) + kEnd);
+  }
+  EXPECT_EQ(import_midi(midi_file(tracks)).problem,
+            "the MIDI file has more than 32 lines (tracks and channels that "
+            "hold notes), more than the import can tell apart");
 }
 
 TEST(MidiFileTest, SkipsUnknownChunksAndReadsATrackWithNoEnd) {

@@ -280,6 +280,17 @@ class ProgramTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertTrue(result.stderr.startswith(b"usage: tonbrel-import"))
 
+    def test_a_file_of_more_notes_than_the_room_is_read_again_for_its_parts(self):
+        # Five tracks of 1700 quarter notes: 8500 notes, more than the
+        # reader keeps at once.
+        quarters = bytes([0, 0x90, 60, 80, 0x83, 0x60, 0x80, 60, 0]) * 1700
+        path = self.folder.file("long.mid", smf(*[quarters + b"\x00\xff\x2f\x00"] * 5))
+        result = run(IMPORT, "5", path, self.bank)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("the song holds measures 1\u201364 of 425", result.stderr.decode())
+        self.assertEqual(record(open(self.bank, "rb").read(), 5)[144 + 2 * 255:][:2],
+                         bytes([0x61, 0xC0]))  # the last step: do4, one step
+
     def test_strict_refuses_the_drums(self):
         drums = bytes([0, 0x99, 36, 100, 0x83, 0x60, 0x89, 36, 0]) + NOTE
         self.assert_refused(smf(drums), "channel 10 holds drums, which a bank part does "
