@@ -1,15 +1,17 @@
-# Writes PAGE: the TEMPLATE with its @STYLE@, @SCRIPT@, @MODULE@ and
-# @VERSION@ put in from the files STYLE, SCRIPT and MODULE (base64) and the
-# value VERSION.
+# Writes PAGE: the TEMPLATE with its @STYLE@, @SCRIPT@, @MODULE@, @DEMO@ and
+# @VERSION@ put in from the files STYLE, SCRIPT, MODULE and DEMO (base64)
+# and the value VERSION.
 
 cmake_minimum_required(VERSION 3.25)
 
 file(READ ${STYLE} style)
 file(READ ${SCRIPT} script)
 file(READ ${MODULE} module)
+file(READ ${DEMO} demo)
 file(READ ${TEMPLATE} page)
 string(REPLACE "@STYLE@" "${style}" page "${page}")
 string(REPLACE "@SCRIPT@" "${script}" page "${page}")
 string(REPLACE "@MODULE@" "${module}" page "${page}")
+string(REPLACE "@DEMO@" "${demo}" page "${page}")
 string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
 file(WRITE ${PAGE} "${page}")

@@ -27,6 +27,7 @@
 
   let core = null;
   let bankName = 'bank';
+  let bankFileName = '';
   let openings = 0;
   let chosenSong = -1;
 
@@ -36,12 +37,17 @@
   const unused = () => 52;  // ENOSYS
   const system = {fd_close: unused, fd_seek: unused, fd_write: unused};
 
-  async function startCore() {
-    const text = byId('core-module').textContent.trim();
+  // The bytes that a script element of the page holds, gzipped in base64.
+  async function embeddedBytes(id) {
+    const text = byId(id).textContent.trim();
     const packed = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
     const stream = new Blob([packed]).stream().pipeThrough(
         new DecompressionStream('gzip'));
-    const bytes = await new Response(stream).arrayBuffer();
+    return new Response(stream).arrayBuffer();
+  }
+
+  async function startCore() {
+    const bytes = await embeddedBytes('core-module');
     const {instance} = await WebAssembly.instantiate(
         bytes, {wasi_snapshot_preview1: system});
     core = instance.exports;
@@ -70,6 +76,17 @@
 
   // Opening a bank ------------------------------------------------------
 
+  const count = (number) => number.toLocaleString('en');
+
+  // Why a file is no bank, in a reader's words, with the programs' own.
+  function refusalText(file, size, refusal) {
+    const why = file.size < size
+        ? 'it has ' + count(file.size) + ' byte' + (file.size === 1 ? '' : 's') +
+          '; a bank has ' + count(size)
+        : 'its first bytes are not those that every song bank begins with';
+    return file.name + ': not a song bank: ' + why + ' (' + refusal + ')';
+  }
+
   // Only the file chosen last opens, however long each takes to read; the
   // list is busy until then.
   async function openBank(file) {
@@ -83,17 +100,24 @@
     new Uint8Array(core.memory.buffer, core.tonbrel_bank_room(), size).set(bytes);
     const refusal = core.tonbrel_open_bank(bytes.length);
     if (refusal) {
-      byId('message').textContent = file.name + ': ' + utf8.decode(output(refusal));
+      byId('message').textContent = refusalText(file, size, utf8.decode(output(refusal)));
       return;
     }
     byId('message').textContent = '';
     bankName = file.name.replace(/\.[^.]*$/, '') || 'bank';
+    bankFileName = file.name;
     byId('songs-title').textContent = 'Songs of ' + file.name;
     list.setAttribute('aria-label', 'Songs of ' + file.name);
+    document.body.classList.add('has-bank');
     stop();
     showSongList();
     chooseSong(-1);
     byId('download-list').disabled = false;
+  }
+
+  async function openDemo() {
+    const bytes = await embeddedBytes('demo-bank');
+    openBank(new File([bytes], 'demo.bank'));
   }
 
   function dropHandlers() {
@@ -124,16 +148,15 @@
     const list = byId('song-list');
     list.replaceChildren();
     for (let song = 0; song < core.tonbrel_song_count(); ++song) {
-      const steps = core.tonbrel_step_count(song);
       const item = document.createElement('li');
       item.id = 'song-' + song;
       item.setAttribute('role', 'option');
       item.setAttribute('aria-selected', 'false');
       item.dataset.song = song;
-      if (steps <= 0) item.classList.add('empty');
+      if (core.tonbrel_played_steps(song) <= 0) item.classList.add('empty');
       const name = songName(song);
-      const length = steps <= 0 ? 'empty' : steps + ' steps';
-      item.setAttribute('aria-label', ['Song ' + song, name, length].filter(Boolean).join(', '));
+      const length = stepsText(song);
+      item.setAttribute('aria-label', [song + ' ' + name, length].join(', '));
       const parts = [['number', String(song)], ['name', name], ['steps', length]];
       for (const [kind, text] of parts) {
         const span = document.createElement('span');
@@ -148,6 +171,15 @@
       list.append(item);
     }
     setActive(list.firstElementChild);
+  }
+
+  // "48 steps", or "256 steps (stored 32767)" where the stored count is
+  // not the one played; "empty" for a song of no step.
+  function stepsText(song) {
+    const played = core.tonbrel_played_steps(song);
+    const stored = core.tonbrel_step_count(song);
+    const text = played > 0 ? played + ' step' + (played === 1 ? '' : 's') : 'empty';
+    return stored === played ? text : text + ' (stored ' + stored + ')';
   }
 
   function setActive(item) {
@@ -185,8 +217,15 @@
       item.setAttribute('aria-selected', String(Number(item.dataset.song) === song));
     }
     byId('song').hidden = song < 0;
+    document.title = song < 0 ? bankFileName + ' \u2013 tonbrel'
+                              : song + '. ' + songName(song) + ' \u2013 ' + bankFileName;
     if (song < 0) return;
     byId('song-title').textContent = song + '. ' + songName(song);
+    // A song of no step has nothing to play or to write.
+    const empty = core.tonbrel_played_steps(song) <= 0;
+    for (const id of ['play', 'pause', 'stop', ...Object.keys(songDownloads)]) {
+      byId(id).disabled = empty;
+    }
     stepCells = [];
     markedStep = -1;
     showSheet(shiftJis.decode(sheetBytes(song)));
@@ -227,14 +266,24 @@
     if (shown < 0) return;
     // The number below first, then the name above it, so that both show.
     const [name, number] = stepCells[shown][step];
-    number.scrollIntoView({block: 'nearest'});
-    name.scrollIntoView({block: 'nearest'});
+    showInSheet(number);
+    showInSheet(name);
+  }
+
+  // Scrolls the sheet's own view, and never the page, so that `cell` shows.
+  function showInSheet(cell) {
+    const view = cell.ownerDocument.scrollingElement;
+    const frame = cell.ownerDocument.defaultView;
+    const box = cell.getBoundingClientRect();
+    const into = (start, end, size) => (start < 0 ? start : end > size ? end - size : 0);
+    view.scrollTop += into(box.top, box.bottom, frame.innerHeight);
+    view.scrollLeft += into(box.left, box.right, frame.innerWidth);
   }
 
   function showPosition(step) {
     const steps = core.tonbrel_played_steps(chosenSong);
     byId('position').textContent =
-        steps > 0 ? 'Step ' + (Math.min(step, steps - 1) + 1) + ' of ' + steps : 'No steps';
+        steps > 0 ? 'Step ' + (Math.min(step, steps - 1) + 1) + ' of ' + steps : 'empty';
   }
 
   // Playing -------------------------------------------------------------
@@ -377,11 +426,26 @@
     if (core.tonbrel_played_steps(chosenSong) <= 0) return;
     player.notes = songNotes(chosenSong);
     const context = ensureContext();
-    if (context.state === 'suspended') context.resume();
     player.playing = true;
     schedule(player.fromStep);
     byId('play').setAttribute('aria-pressed', 'true');
     requestAnimationFrame(followPlaying);
+    if (context.state !== 'running') startSound(context);
+  }
+
+  // Audio that the browser does not start is said, and nothing plays.
+  async function startSound(context) {
+    const fail = (why) => {
+      stop();
+      byId('message').textContent = 'The sound cannot start in this browser: ' + why;
+    };
+    try {
+      await context.resume();
+    } catch (error) {
+      fail(error.message || String(error));
+      return;
+    }
+    if (context.state !== 'running') fail('it keeps the audio ' + context.state);
   }
 
   function pause() {
@@ -426,7 +490,7 @@
   const songFileName = (extension) =>
       bankName + '-' + String(chosenSong).padStart(2, '0') + extension;
 
-  const downloads = {
+  const songDownloads = {
     'download-sheet': () => download(sheetBytes(chosenSong), songFileName('.sheet.html'),
                                      'text/html;charset=Shift_JIS'),
     'download-midi': () => download(output(core.tonbrel_write_midi(chosenSong)),
@@ -436,6 +500,9 @@
                                      'application/vnd.recordare.musicxml+xml'),
     'download-page': () => download(output(core.tonbrel_write_page(chosenSong)),
                                     songFileName('.html'), 'text/html;charset=utf-8'),
+  };
+  const downloads = {
+    ...songDownloads,
     'download-list': () => download(output(core.tonbrel_write_utf8_list()),
                                     bankName + '.list.txt', 'text/plain;charset=utf-8'),
   };
@@ -462,8 +529,10 @@
     byId('pause').addEventListener('click', pause);
     byId('stop').addEventListener('click', stop);
     byId('tempo').addEventListener('input', onTempo);
+    byId('open-demo').addEventListener('click', openDemo);
     dropHandlers();
     byId('bank-file').disabled = false;
+    byId('open-demo').disabled = false;
     document.body.removeAttribute('aria-busy');
   }
 

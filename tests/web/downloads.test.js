@@ -1,6 +1,6 @@
 'use strict';
 // What the page hands out equals what the programs write: for every song of
-// every test bank the sheet is `tonbrel N`'s bytes, the MIDI file
+// every test bank that is not empty the sheet is `tonbrel N`'s bytes, the MIDI file
 // `tonbrel-midi N`'s and the score `tonbrel-musicxml N`'s; the printable
 // page is the songbook's page, and the list is `tonbrel -l` in UTF-8. One
 // download goes through the browser to a folder, the rest are read from
@@ -65,8 +65,16 @@ for (const browserType of support.installedBrowsers()) {
         const {page, watch} = await support.openPage(browser, {beforeLoad: keepDownloads});
         const bankFile = support.bankPath(bank);
         await support.openBank(page, bankFile);
+        const played = support.playedSteps(bankFile);
         for (let song = 0; song < 20; ++song) {
           await support.chooseSong(page, song);
+          if (played[song] === 0) {
+            // An empty song has no file to give.
+            assert.deepEqual(await page.$$eval('.downloads button', (buttons) =>
+                                 buttons.map((button) => button.disabled)),
+                             [true, true, true, true], bank + ' song ' + song);
+            continue;
+          }
           for (const [button, extension, program] of kSongFiles) {
             await page.locator('::-p-aria(' + button + ')').click();
             const name = bank + '-' + String(song).padStart(2, '0') + extension;

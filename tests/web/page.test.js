@@ -6,14 +6,22 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const path = require('node:path');
 const {after, before, describe, test} = require('node:test');
 const support = require('./support');
 
 // The bank's layout, written out here: where song k's name field lies.
-const kRecordStart = 32;
-const kRecordSize = 1684;
+const {kRecordSize, kRecordStart, kStepsPerPart} = support;
 const kNameStart = 4;
 const kNameEnd = 100;
+
+// The steps as the page shows them: those played, and the stored count
+// where it differs.
+function stepsText(stored) {
+  const played = Math.max(0, Math.min(kStepsPerPart, stored));
+  const text = played > 0 ? played + (played === 1 ? ' step' : ' steps') : 'empty';
+  return played === stored ? text : text + ' (stored ' + stored + ')';
+}
 
 // `tonbrel -l` decoded: each song's number, name and steps as the page
 // shows them.
@@ -21,7 +29,7 @@ function nativeList(bank) {
   const text = new TextDecoder('shift_jis').decode(support.native('tonbrel', '-l', bank));
   return text.split('\r\n').filter(Boolean).map((line) => {
     const [, number, name, steps] = line.match(/^ ?(\d+)\. (.*) +(-?\d+) steps$/);
-    return {number, name: name.trimEnd(), steps: Number(steps) <= 0 ? 'empty' : steps + ' steps'};
+    return {number, name: name.trimEnd(), steps: stepsText(Number(steps))};
   });
 }
 
@@ -110,16 +118,17 @@ for (const browserType of support.installedBrowsers()) {
       await support.waitForBank(page, 'demo.bank');
       await support.chooseSong(page, 2);
       const refusals = [
-        ['short.bank', demo.subarray(0, demo.length - 1)],
-        ['unsigned.bank', Buffer.concat([Buffer.from('X'), demo.subarray(1)])],
-        ['empty.bank', Buffer.alloc(0)],
+        ['short.bank', demo.subarray(0, demo.length - 1), 'it has 33,711 bytes; a bank has 33,712'],
+        ['unsigned.bank', Buffer.concat([Buffer.from('X'), demo.subarray(1)]),
+         'its first bytes are not those that every song bank begins with'],
+        ['empty.bank', Buffer.alloc(0), 'it has 0 bytes; a bank has 33,712'],
       ];
-      for (const [name, bytes] of refusals) {
+      for (const [name, bytes, why] of refusals) {
         await dropFile(page, name, bytes);
         await page.waitForFunction((name) => document.getElementById('message').textContent
                                        .startsWith(name), {}, name);
         assert.equal(await page.$eval('[role="alert"]', (alert) => alert.textContent),
-                     name + ': invalid data structure');
+                     name + ': not a song bank: ' + why + ' (invalid data structure)');
         assert.equal(await page.$eval('#song-title', (title) => title.textContent),
                      '2. Frere Jacques');
         assert.deepEqual(await shownList(page), nativeList(support.bankPath('demo')));
@@ -142,10 +151,137 @@ for (const browserType of support.installedBrowsers()) {
       await support.waitForSheet(page, 2);
       const selected = await page.$$eval('[aria-selected="true"]', (items) =>
           items.map((item) => item.getAttribute('aria-label')));
-      assert.deepEqual(selected, ['Song 2, Frere Jacques, 64 steps']);
+      assert.deepEqual(selected, ['2 Frere Jacques, 64 steps']);
       await page.keyboard.press('Home');
       await page.keyboard.press('Enter');
       await support.waitForSheet(page, 0);
+      await page.close();
+    });
+
+    test('opens the demo bank that it carries, and names the song in its title', async () => {
+      const {page, watch} = await support.openPage(browser);
+      assert.equal(await page.$eval('#songs', (songs) => songs.offsetParent), null);
+      await page.click('#open-demo');
+      await support.waitForBank(page, 'demo.bank');
+      assert.deepEqual(await shownList(page), nativeList(support.bankPath('demo')));
+      assert.equal(await page.title(), 'demo.bank \u2013 tonbrel');
+      await support.chooseSong(page, 1);
+      assert.equal(await page.title(), '1. Twinkle, Twinkle, Little Star \u2013 demo.bank');
+      assert.deepEqual(watch, {requests: [], errors: [], dialogs: []});
+      await page.close();
+    });
+
+    test('covers the window with the drop zone while a file is dragged over it', async () => {
+      const {page} = await support.openPage(browser);
+      const zone = () => page.$eval('#drop-zone', (zone) => {
+        const box = zone.getBoundingClientRect();
+        return {shown: getComputedStyle(zone).display !== 'none',
+                covers: box.width === innerWidth && box.height === innerHeight};
+      });
+      assert.deepEqual(await zone(), {shown: false, covers: false});
+      await page.evaluate(() => document.body.dispatchEvent(
+          new DragEvent('dragenter', {dataTransfer: new DataTransfer(), bubbles: true})));
+      assert.deepEqual(await zone(), {shown: true, covers: true});
+      await page.evaluate(() => document.body.dispatchEvent(
+          new DragEvent('dragleave', {dataTransfer: new DataTransfer(), bubbles: true})));
+      assert.deepEqual(await zone(), {shown: false, covers: false});
+      await page.close();
+    });
+
+    test('says "empty" for a song of no step, with nothing to play or write', async () => {
+      const {page} = await support.openPage(browser);
+      await support.openBank(page, support.bankPath('demo'));
+      const controls = () => page.$$eval(
+          '#play, #pause, #stop, .downloads button',
+          (buttons) => buttons.map((button) => button.disabled));
+      await support.chooseSong(page, 5);
+      assert.equal(await page.$eval('#position', (position) => position.textContent), 'empty');
+      assert.deepEqual(await controls(), Array(7).fill(true));
+      await support.chooseSong(page, 1);
+      assert.equal(await page.$eval('#position', (position) => position.textContent),
+                   'Step 1 of 48');
+      assert.deepEqual(await controls(), Array(7).fill(false));
+      await page.close();
+    });
+
+    test('says so when the sound cannot start, and plays nothing', async () => {
+      const {page} = await support.openPage(browser, {beforeLoad: () => {
+        Object.defineProperty(AudioContext.prototype, 'state', {get: () => 'suspended'});
+        AudioContext.prototype.resume = () => Promise.reject(new Error('no audio device'));
+      }});
+      await support.openBank(page, support.bankPath('demo'));
+      await support.chooseSong(page, 1);
+      await page.click('#play');
+      await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+      assert.equal(await page.$eval('#message', (message) => message.textContent),
+                   'The sound cannot start in this browser: no audio device');
+      assert.equal(await page.$eval('#play', (play) => play.getAttribute('aria-pressed')),
+                   'false');
+      await page.close();
+    });
+
+    test('follows the system into dark mode', async () => {
+      const {page} = await support.openPage(browser);
+      const colors = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      assert.equal(await page.evaluate(() =>
+          getComputedStyle(document.documentElement).colorScheme), 'light dark');
+      assert.equal(await colors(), 'rgb(255, 255, 255)');
+      // Firefox's driver cannot emulate the system's scheme.
+      if (browserType.name === 'chromium') {
+        await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
+        assert.equal(await colors(), 'rgb(27, 27, 29)');
+      }
+      await page.close();
+    });
+
+    test('fits any width, and playing scrolls only the sheet', async () => {
+      // The audio clock is the test's, as a headless browser's may not run.
+      const {page} = await support.openPage(browser, {beforeLoad: () => {
+        window.AudioContext = class extends AudioContext {
+          get currentTime() {
+            return window.clockTime;
+          }
+        };
+        window.clockTime = 0;
+      }});
+      const shots = path.join(process.env.TONBREL_BUILD, 'web-screenshots');
+      fs.mkdirSync(shots, {recursive: true});
+      await support.openBank(page, support.bankPath('largest'));
+      const views = [[320, 1], [390, 1], [768, 1], [1280, 1], [640, 2]];
+      for (const [width, deviceScaleFactor] of views) {
+        await page.setViewport({width, height: 800, deviceScaleFactor});
+        await support.chooseSong(page, 0);
+        const wide = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
+        assert.ok(wide <= 0, width + ' px: the page is ' + wide + ' px wider than the window');
+        const shot = path.join(shots, browserType.name + '-' + width + 'x' + deviceScaleFactor +
+                               '.png');
+        await page.screenshot({path: shot});
+        console.log('screenshot: ' + shot);
+      }
+      await page.setViewport({width: 390, height: 800});
+      await support.chooseSong(page, 0);
+      const before = await page.evaluate(() => [scrollX, scrollY]);
+      await page.click('#play');
+      // The clock moves on until step 100 plays.
+      await page.evaluate(async () => {
+        const step = () => Number(/Step (\d+)/.exec(
+            document.getElementById('position').textContent)[1]);
+        while (step() < 100) {
+          window.clockTime += 0.25;
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        }
+      });
+      const marked = await page.$eval('#sheet', (frame) => {
+        const cell = frame.contentDocument.querySelector('.tonbrel-playing');
+        const box = cell.getBoundingClientRect();
+        const view = frame.contentWindow;
+        const scrolled = frame.contentDocument.scrollingElement;
+        return box.left >= 0 && box.right <= view.innerWidth && box.top >= 0 &&
+               box.bottom <= view.innerHeight && scrolled.scrollTop + scrolled.scrollLeft > 0;
+      });
+      assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), before);
+      assert.ok(marked, 'the sheet scrolled the playing step into its view');
+      await page.click('#stop');
       await page.close();
     });
 

@@ -24,6 +24,10 @@ function renderOffline() {
     resume() {
       return Promise.resolve();
     }
+    // Rendering ahead of time, it stands for a context whose sound runs.
+    get state() {
+      return 'running';
+    }
   };
   const connect = AudioNode.prototype.connect;
   AudioNode.prototype.connect = function (destination) {
@@ -57,6 +61,8 @@ async function play(page, song, seconds, clicks = []) {
     window.renderSeconds = seconds;
   }, seconds);
   for (const name of clicks) await page.locator('::-p-aria(' + name + ')').click();
+  // An empty song cannot be played: nothing starts.
+  if (await page.$eval('#play', (play) => play.disabled)) return [];
   await page.locator('::-p-aria(Play)').click();
   return page.evaluate(() => window.voices.map((voice) => ({
     part: window.partGains.indexOf(voice.feeds.feeds),
@@ -172,6 +178,7 @@ for (const browserType of support.installedBrowsers()) {
                 `sound ends at ${lastSound}, the song at ${start + end}`);
       page = await freshPage(browser, 'demo');
       assert.deepEqual(await play(page, 5, 1), []);
+      assert.equal(await page.$eval('#play', (play) => play.disabled), true);
       await page.close();
     });
 

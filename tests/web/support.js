@@ -150,7 +150,26 @@ function scratchFile(name, bytes) {
   return file;
 }
 
+// The bank's layout, written out here: where song k's step count lies (a
+// signed 16-bit number, low byte first), and the steps that a part holds,
+// which bound those played.
+const kRecordStart = 32;
+const kRecordSize = 1684;
+const kStepCountAt = 132;
+const kStepsPerPart = 256;
+
+// Each song's stored steps bounded as they play: 0 for an empty song,
+// which the page neither plays nor writes.
+function playedSteps(bank) {
+  const bytes = fs.readFileSync(bank);
+  return Array.from({length: 20}, (_, song) => {
+    const stored = bytes.readInt16LE(kRecordStart + song * kRecordSize + kStepCountAt);
+    return Math.max(0, Math.min(kStepsPerPart, stored));
+  });
+}
+
 module.exports = {
-  bankNames, bankPath, chooseSong, hasMido, installedBrowsers, launch, midiNotes,
-  native, openBank, openPage, scratch, scratchFile, skipUnless, waitForBank, waitForSheet,
+  bankNames, bankPath, chooseSong, hasMido, installedBrowsers, kRecordSize, kRecordStart,
+  kStepsPerPart, launch, midiNotes, native, openBank, openPage, playedSteps, scratch,
+  scratchFile, skipUnless, waitForBank, waitForSheet,
 };
