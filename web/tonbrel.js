@@ -156,12 +156,13 @@
       if (core.tonbrel_played_steps(song) <= 0) item.classList.add('empty');
       const name = songName(song);
       const length = stepsText(song);
-      item.setAttribute('aria-label', [song + ' ' + name, length].join(', '));
+      // The option's name is its text: the spans, a space between each.
       const parts = [['number', String(song)], ['name', name], ['steps', length]];
       for (const [kind, text] of parts) {
         const span = document.createElement('span');
         span.className = kind;
         span.textContent = text;
+        if (item.firstChild) item.append(' ');
         item.append(span);
       }
       item.addEventListener('click', () => {
@@ -237,7 +238,7 @@
   function showSheet(sheet) {
     const frame = document.createElement('iframe');
     frame.id = 'sheet';
-    frame.title = 'Sheet';
+    frame.title = 'Sheet of song ' + chosenSong + ', ' + songName(chosenSong);
     frame.setAttribute('sandbox', 'allow-same-origin');
     frame.addEventListener('load', onSheetLoad);
     frame.srcdoc = kSheetStyle + sheet;
@@ -247,6 +248,10 @@
   function onSheetLoad() {
     const sheet = byId('sheet').contentDocument;
     if (!sheet || chosenSong < 0) return;
+    // The sheet is a fragment: its frame's document says its language and
+    // its name, which readers and screen readers need.
+    sheet.documentElement.lang = 'ja';
+    sheet.title = byId('sheet').title;
     stepCells = Array.from(sheet.querySelectorAll('table'), (table) => {
       const names = table.querySelectorAll('th[rowspan="2"]');
       const numbers = table.querySelectorAll('th[colspan="2"]');

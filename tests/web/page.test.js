@@ -150,8 +150,8 @@ for (const browserType of support.installedBrowsers()) {
       await page.keyboard.press('Enter');
       await support.waitForSheet(page, 2);
       const selected = await page.$$eval('[aria-selected="true"]', (items) =>
-          items.map((item) => item.getAttribute('aria-label')));
-      assert.deepEqual(selected, ['2 Frere Jacques, 64 steps']);
+          items.map((item) => item.textContent));
+      assert.deepEqual(selected, ['2 Frere Jacques 64 steps']);
       await page.keyboard.press('Home');
       await page.keyboard.press('Enter');
       await support.waitForSheet(page, 0);
@@ -282,6 +282,36 @@ for (const browserType of support.installedBrowsers()) {
       assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), before);
       assert.ok(marked, 'the sheet scrolled the playing step into its view');
       await page.click('#stop');
+      await page.close();
+    });
+
+    test('gives axe-core no serious or critical violation', async () => {
+      const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+      const {page} = await support.openPage(browser);
+      const violations = async (when) => {
+        await page.evaluate(axe);
+        const found = await page.evaluate(async () => {
+          const results = await window.axe.run(document, {iframes: false});
+          return results.violations
+              .filter((violation) => ['serious', 'critical'].includes(violation.impact))
+              .map((violation) => violation.id + ': ' +
+                   violation.nodes.map((node) => node.target.join(' ')).join(', '));
+        });
+        assert.deepEqual(found, [], when);
+      };
+      await violations('before a bank is open');
+      await support.openBank(page, support.bankPath('demo'));
+      await violations('with a bank open');
+      await support.chooseSong(page, 1);
+      await violations('with a song shown');
+      assert.deepEqual(await page.$eval('#sheet', (frame) => [
+        frame.title, frame.contentDocument.title, frame.contentDocument.documentElement.lang,
+      ]), Array(2).fill('Sheet of song 1, Twinkle, Twinkle, Little Star').concat('ja'));
+      // Firefox's driver cannot emulate the system's scheme.
+      if (browserType.name === 'chromium') {
+        await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
+        await violations('in dark mode');
+      }
       await page.close();
     });
 
