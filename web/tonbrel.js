@@ -224,7 +224,7 @@
     byId('song-title').textContent = song + '. ' + songName(song);
     // A song of no step has nothing to play or to write.
     const empty = core.tonbrel_played_steps(song) <= 0;
-    for (const id of ['play', 'pause', 'stop', ...Object.keys(songDownloads)]) {
+    for (const id of ['play', 'stop', ...Object.keys(songDownloads)]) {
       byId(id).disabled = empty;
     }
     stepCells = [];
@@ -257,6 +257,18 @@
       const numbers = table.querySelectorAll('th[colspan="2"]');
       return Array.from(numbers, (number, step) => [names[step], number]);
     });
+    // A step's name or number, clicked, plays from that step.
+    const stepOf = new Map();
+    stepCells.forEach((part) => part.forEach((cells, step) => {
+      for (const cell of cells) stepOf.set(cell, step);
+    }));
+    sheet.addEventListener('click', (event) => {
+      const cell = event.target.closest && event.target.closest('th');
+      if (!stepOf.has(cell)) return;
+      seek(stepOf.get(cell));
+      play();
+    });
+    sheet.addEventListener('keydown', onShortcut);
     byId('sheet').dataset.ready = chosenSong;
   }
 
@@ -285,17 +297,33 @@
     view.scrollLeft += into(box.left, box.right, frame.innerWidth);
   }
 
+  // "1:05": seconds as minutes and seconds.
+  function clockText(seconds) {
+    const whole = Math.floor(seconds);
+    return Math.floor(whole / 60) + ':' + String(whole % 60).padStart(2, '0');
+  }
+
   function showPosition(step) {
     const steps = core.tonbrel_played_steps(chosenSong);
-    byId('position').textContent =
-        steps > 0 ? 'Step ' + (Math.min(step, steps - 1) + 1) + ' of ' + steps : 'empty';
+    const at = Math.max(0, Math.min(step, steps - 1));
+    byId('position').textContent = steps > 0 ? 'Step ' + (at + 1) + ' of ' + steps : 'empty';
+    const seek = byId('seek');
+    seek.max = Math.max(0, steps - 1);
+    seek.value = at;
+    seek.disabled = steps <= 0;
+    const seconds = secondsPerStep();
+    byId('time').textContent =
+        steps > 0 ? clockText(at * seconds) + ' / ' + clockText(steps * seconds) : '';
   }
 
   // Playing -------------------------------------------------------------
 
+  // The position is in steps, a fraction within a step included: from
+  // `fromPosition` at `startTime` on the audio clock, `secondsPerStep` a
+  // step.
   const player = {
-    context: null, partGains: [], voices: [], notes: [],
-    playing: false, fromStep: 0, startTime: 0, secondsPerStep: 0, endTimer: 0,
+    context: null, master: null, partGains: [], voices: [], notes: [],
+    playing: false, fromPosition: 0, startTime: 0, secondsPerStep: 0, endTimer: 0,
   };
 
   const partControls = [];
@@ -329,13 +357,17 @@
     });
   }
 
+  const volume = () => Number(byId('volume').value) / 100;
+
   function ensureContext() {
     if (player.context) return player.context;
     const context = new AudioContext();
+    player.master = new GainNode(context, {gain: volume()});
+    player.master.connect(context.destination);
     player.partGains = [];
     for (let part = 0; part < kPartCount; ++part) {
       const gain = new GainNode(context);
-      gain.connect(context.destination);
+      gain.connect(player.master);
       player.partGains.push(gain);
     }
     player.context = context;
@@ -345,18 +377,25 @@
 
   const keyFrequency = (key) => 440 * Math.pow(2, (key - 69) / 12);
 
+  // A voice's envelope rises at `at`, holds, and falls from `end`.
+  function shapeVoice(voice, at, end) {
+    const gain = voice.envelope.gain;
+    gain.cancelScheduledValues(at);
+    gain.setValueAtTime(gain.value, at);
+    gain.linearRampToValueAtTime(voice.level, at + kAttack);
+    gain.setValueAtTime(voice.level, Math.max(end, at + kAttack));
+    gain.linearRampToValueAtTime(0, Math.max(end, at + kAttack) + kRelease);
+    voice.oscillator.stop(Math.max(end, at + kAttack) + kRelease);
+  }
+
   function startVoice(context, note, at, end) {
     const envelope = new GainNode(context, {gain: 0});
-    const level = kVoiceLevel * note.velocity / 127;
-    envelope.gain.setValueAtTime(0, at);
-    envelope.gain.linearRampToValueAtTime(level, at + kAttack);
-    envelope.gain.setValueAtTime(level, end);
-    envelope.gain.linearRampToValueAtTime(0, end + kRelease);
-    const voice = new OscillatorNode(
+    const oscillator = new OscillatorNode(
         context, {type: 'triangle', frequency: keyFrequency(note.key)});
-    voice.connect(envelope).connect(player.partGains[note.part]);
-    voice.start(at);
-    voice.stop(end + kRelease);
+    oscillator.connect(envelope).connect(player.partGains[note.part]);
+    const voice = {note, oscillator, envelope, level: kVoiceLevel * note.velocity / 127};
+    oscillator.start(at);
+    shapeVoice(voice, at, end);
     player.voices.push(voice);
   }
 
@@ -365,18 +404,37 @@
     return core.tonbrel_microseconds_per_step(chosenSong) / 1e6 / tempo;
   }
 
-  // Starts every note that sounds from `fromStep` on.
-  function schedule(fromStep) {
+  const playedSteps = () => core.tonbrel_played_steps(chosenSong);
+
+  // The position now, a fraction of a step included.
+  function position() {
+    if (!player.playing) return player.fromPosition;
+    const elapsed = Math.max(0, player.context.currentTime - player.startTime);
+    return player.fromPosition + elapsed / player.secondsPerStep;
+  }
+
+  // Plays on from `from` at `start`: the voices that sound then keep on, at
+  // the new tempo, and every note that begins later starts.
+  function schedule(from, start) {
     const context = ensureContext();
     const step = secondsPerStep();
-    const start = context.currentTime + kStartDelay;
-    Object.assign(player, {fromStep, startTime: start, secondsPerStep: step});
+    Object.assign(player, {fromPosition: from, startTime: start, secondsPerStep: step});
+    const at = (position) => start + (position - from) * step;
+    const sounding = new Set();
+    for (const voice of player.voices) {
+      const end = voice.note.onset + voice.note.length;
+      if (voice.note.onset > from || end <= from) {
+        voice.oscillator.stop();
+      } else {
+        shapeVoice(voice, start, at(end));
+        sounding.add(voice.note);
+      }
+    }
+    player.voices = player.voices.filter((voice) => sounding.has(voice.note));
     for (const note of player.notes) {
       const end = note.onset + note.length;
-      if (end <= fromStep) continue;
-      const onset = Math.max(note.onset, fromStep);
-      startVoice(context, note, start + (onset - fromStep) * step,
-                 start + (end - fromStep) * step);
+      if (end <= from || sounding.has(note)) continue;
+      startVoice(context, note, at(Math.max(note.onset, from)), at(end));
     }
     watchForEnd();
   }
@@ -384,8 +442,7 @@
   // The audio clock tells when the song has ended; a timer wakes the check
   // where no animation frame comes, as in a hidden tab.
   function secondsLeft() {
-    const steps = core.tonbrel_played_steps(chosenSong);
-    const end = player.startTime + (steps - player.fromStep) * player.secondsPerStep;
+    const end = player.startTime + (playedSteps() - player.fromPosition) * player.secondsPerStep;
     return end - player.context.currentTime;
   }
 
@@ -401,17 +458,13 @@
   }
 
   function silence() {
-    for (const voice of player.voices) voice.stop();
+    for (const voice of player.voices) voice.oscillator.stop();
     player.voices = [];
     clearTimeout(player.endTimer);
   }
 
   function currentStep() {
-    if (!player.playing) return player.fromStep;
-    const elapsed = player.context.currentTime - player.startTime;
-    const steps = core.tonbrel_played_steps(chosenSong);
-    const step = player.fromStep + Math.floor(Math.max(0, elapsed) / player.secondsPerStep);
-    return Math.min(step, steps - 1);
+    return Math.min(Math.floor(position()), playedSteps() - 1);
   }
 
   function followPlaying() {
@@ -428,11 +481,11 @@
 
   function play() {
     if (player.playing || chosenSong < 0) return;
-    if (core.tonbrel_played_steps(chosenSong) <= 0) return;
+    if (playedSteps() <= 0) return;
     player.notes = songNotes(chosenSong);
     const context = ensureContext();
     player.playing = true;
-    schedule(player.fromStep);
+    schedule(player.fromPosition, context.currentTime + kStartDelay);
     byId('play').setAttribute('aria-pressed', 'true');
     requestAnimationFrame(followPlaying);
     if (context.state !== 'running') startSound(context);
@@ -455,17 +508,35 @@
 
   function pause() {
     if (!player.playing) return;
-    player.fromStep = currentStep();
+    player.fromPosition = position();
     player.playing = false;
     silence();
     byId('play').setAttribute('aria-pressed', 'false');
   }
 
+  const togglePlay = () => (player.playing ? pause() : play());
+
   function stop() {
     pause();
-    player.fromStep = 0;
+    player.fromPosition = 0;
     markStep(-1);
     if (chosenSong >= 0) showPosition(0);
+  }
+
+  // Playing, or ready to play, from the start of `step`.
+  function seek(step) {
+    const steps = playedSteps();
+    if (chosenSong < 0 || steps <= 0) return;
+    const to = Math.max(0, Math.min(steps - 1, step));
+    if (player.playing) {
+      player.voices.forEach((voice) => voice.oscillator.stop());
+      player.voices = [];
+      schedule(to, player.context.currentTime + kStartDelay);
+    } else {
+      player.fromPosition = to;
+    }
+    markStep(to);
+    showPosition(to);
   }
 
   function onEnd() {
@@ -473,11 +544,32 @@
     if (byId('loop').checked) play();
   }
 
+  // A new tempo plays on from where the song is, inside its step too.
   function onTempo() {
     byId('tempo-value').textContent = byId('tempo').value + ' %';
-    if (!player.playing) return;
-    pause();
-    play();
+    if (player.playing) schedule(position(), player.context.currentTime);
+  }
+
+  function onVolume() {
+    byId('volume-value').textContent = byId('volume').value + ' %';
+    if (player.master) player.master.gain.value = volume();
+  }
+
+  // Space plays and pauses, the arrows move a group, Home and End go to the
+  // ends, where no control of the page takes the key itself.
+  const kGroupSteps = 8;
+  function onShortcut(event) {
+    const target = event.target;
+    const control = target.closest && target.closest('input, button, select, textarea, [role="listbox"], a');
+    if (control || chosenSong < 0 || byId('song').hidden) return;
+    const step = currentStep();
+    const moves = {
+      ArrowLeft: () => seek(step - kGroupSteps), ArrowRight: () => seek(step + kGroupSteps),
+      Home: () => seek(0), End: () => seek(playedSteps() - 1), ' ': togglePlay,
+    };
+    if (!(event.key in moves)) return;
+    event.preventDefault();
+    moves[event.key]();
   }
 
   // Downloads -----------------------------------------------------------
@@ -530,10 +622,12 @@
       byId('song-list').classList.toggle('hide-empty', event.target.checked);
     });
     byId('song-list').addEventListener('keydown', onListKey);
-    byId('play').addEventListener('click', play);
-    byId('pause').addEventListener('click', pause);
+    byId('play').addEventListener('click', togglePlay);
     byId('stop').addEventListener('click', stop);
+    byId('seek').addEventListener('input', (event) => seek(Number(event.target.value)));
     byId('tempo').addEventListener('input', onTempo);
+    byId('volume').addEventListener('input', onVolume);
+    document.addEventListener('keydown', onShortcut);
     byId('open-demo').addEventListener('click', openDemo);
     dropHandlers();
     byId('bank-file').disabled = false;

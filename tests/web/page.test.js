@@ -192,7 +192,7 @@ for (const browserType of support.installedBrowsers()) {
       const {page} = await support.openPage(browser);
       await support.openBank(page, support.bankPath('demo'));
       const controls = () => page.$$eval(
-          '#play, #pause, #stop, .downloads button',
+          '#play, #stop, #seek, .downloads button',
           (buttons) => buttons.map((button) => button.disabled));
       await support.chooseSong(page, 5);
       assert.equal(await page.$eval('#position', (position) => position.textContent), 'empty');

@@ -29,10 +29,12 @@ function renderOffline() {
       return 'running';
     }
   };
+  // The page's volume feeds the speakers; each part's gain feeds it.
   const connect = AudioNode.prototype.connect;
   AudioNode.prototype.connect = function (destination) {
     this.feeds = destination;
-    if (destination instanceof AudioDestinationNode) window.partGains.push(this);
+    if (destination instanceof AudioDestinationNode) window.volumeGain = this;
+    if (destination === window.volumeGain) window.partGains.push(this);
     return connect.apply(this, arguments);
   };
   const ramp = AudioParam.prototype.linearRampToValueAtTime;
@@ -239,6 +241,89 @@ for (const browserType of support.installedBrowsers()) {
             sheet.contentDocument.querySelectorAll('.tonbrel-playing').length), 0, where);
       }
       await page.close();
+    });
+
+    test('one button plays and pauses; the slider, a step and the keys move the song',
+         needsMido, async () => {
+      const page = await freshPage(browser, 'demo', clock);
+      await support.chooseSong(page, 1);
+      const {secondsPerStep: step} = midiSong(support.bankPath('demo'), 1);
+      const state = () => page.evaluate(() => [
+        document.getElementById('position').textContent,
+        document.getElementById('play').getAttribute('aria-pressed'),
+      ]);
+      const minutes = (seconds) => Math.floor(seconds / 60) + ':' +
+          String(Math.floor(seconds) % 60).padStart(2, '0');
+      await page.locator('::-p-aria(Play)').click();
+      await setClock(page, 0.05 + 5.5 * step);
+      assert.deepEqual(await state(), ['Step 6 of 48', 'true']);
+      await page.locator('::-p-aria(Play)').click();
+      await setClock(page, 0.05 + 9.5 * step);
+      assert.deepEqual(await state(), ['Step 6 of 48', 'false']);
+      await page.$eval('#seek', (seek) => {
+        seek.value = 20;
+        seek.dispatchEvent(new Event('input'));
+      });
+      assert.deepEqual(await state(), ['Step 21 of 48', 'false']);
+      assert.equal(await page.$eval('#time', (time) => time.textContent),
+                   minutes(20 * step) + ' / ' + minutes(48 * step));
+      await page.evaluate(() => document.activeElement.blur());
+      for (const [key, position] of [['End', 'Step 48 of 48'], ['Home', 'Step 1 of 48'],
+                                     ['ArrowRight', 'Step 9 of 48'],
+                                     ['ArrowLeft', 'Step 1 of 48']]) {
+        await page.keyboard.press(key);
+        assert.deepEqual(await state(), [position, 'false'], key);
+      }
+      await page.keyboard.press(' ');
+      assert.deepEqual((await state())[1], 'true');
+      await page.keyboard.press(' ');
+      assert.deepEqual((await state())[1], 'false');
+      // The number of step 10 in the sheet, clicked, plays from there.
+      const sheet = await (await page.$('#sheet')).contentFrame();
+      const numbers = await sheet.$$('th[colspan="2"]');
+      await numbers[9].click();
+      assert.deepEqual(await state(), ['Step 10 of 48', 'true']);
+      await page.close();
+    });
+
+    test('a tempo change plays on from where the song is, inside its step', needsMido,
+         async () => {
+      const page = await freshPage(browser, 'demo', clock);
+      await support.chooseSong(page, 1);
+      const {secondsPerStep: step} = midiSong(support.bankPath('demo'), 1);
+      await page.locator('::-p-aria(Play)').click();
+      const now = 0.05 + 5.5 * step;
+      await setClock(page, now);
+      // Twenty changes at one moment, the last to twice the speed.
+      for (let change = 0; change < 20; ++change) {
+        await page.$eval('::-p-aria(Tempo)', (range, tempo) => {
+          range.value = tempo;
+          range.dispatchEvent(new Event('input'));
+        }, change % 2 ? 200 : 50);
+      }
+      await setClock(page, now);
+      assert.equal(await page.$eval('#position', (position) => position.textContent),
+                   'Step 6 of 48');
+      // 2.5 steps later at twice the speed: step 8 has ended.
+      await setClock(page, now + 2.5 * step / 2 + 1e-6);
+      assert.equal(await page.$eval('#position', (position) => position.textContent),
+                   'Step 9 of 48');
+      await page.close();
+    });
+
+    test('the volume scales the whole song', async () => {
+      const loudest = [];
+      for (const percent of [100, 50]) {
+        const page = await freshPage(browser, 'demo');
+        await play(page, 0, 2);
+        await page.$eval('#volume', (range, percent) => {
+          range.value = percent;
+          range.dispatchEvent(new Event('input'));
+        }, percent);
+        loudest.push(Math.max(...await renderedPeaks(page)));
+        await page.close();
+      }
+      assert.ok(Math.abs(loudest[1] / loudest[0] - 0.5) < 0.01, loudest.join(' / '));
     });
 
     test('stops at the song\'s end, or plays it again with Loop', needsMido, async () => {
