@@ -1,17 +1,17 @@
 'use strict';
-// Takes the README's picture of the web page: tonbrel.html with the demo
-// bank open and Frère Jacques (song 2) shown, 1200 x 760 in headless
-// Chromium.
+// Takes the README's pictures of the web page: tonbrel.html with the demo
+// bank open and Frère Jacques (song 2) shown in headless Chromium, 1200 x
+// 760 as on a desktop and 390 x 844 as on a phone.
 //
 // usage: NODE_PATH=BUILD/web-tests/node_modules \
-//          node doc/web_page_picture.js PAGE DEMO_BANK PICTURE
+//          node doc/web_page_picture.js PAGE DEMO_BANK PICTURE PHONE_PICTURE
 
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
-async function main([page_path, bank, picture]) {
+async function main([page_path, bank, picture, phone_picture]) {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tonbrel-picture-'));
   const copy = path.join(scratch, 'tonbrel.html');
   const demo = path.join(scratch, 'demo.bank');
@@ -29,6 +29,8 @@ async function main([page_path, bank, picture]) {
     await page.click('[role="option"]:nth-child(3)');
     await page.waitForFunction(() => document.getElementById('sheet').dataset.ready === '2');
     await page.screenshot({path: picture});
+    await page.setViewport({width: 390, height: 844});
+    await page.screenshot({path: phone_picture});
   } finally {
     await browser.close();
     fs.rmSync(scratch, {recursive: true, force: true});

@@ -17,7 +17,8 @@ sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
 from skips import skip  # noqa: E402
 
 SOURCE, BUILD = sys.argv[1:3]
-PICTURES = ["demo-sheet.png", "demo-score.png", "demo-musicxml.png", "web-page.png"]
+PICTURES = ["demo-sheet.png", "demo-score.png", "demo-musicxml.png", "web-page.png",
+            "web-page-phone.png"]
 
 
 def size_of(path):
