@@ -29,12 +29,12 @@ import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
 sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
+import scratch_folder  # noqa: E402
 from skips import skip, skip_test  # noqa: E402
 
 KIND, BUILD, DEMO_BANK, SAMPLES = sys.argv[1:5]
@@ -150,19 +150,8 @@ def score_notes(path):
     return sorted(tuple(note) for note in notes)
 
 
-class Folder:
-    def __init__(self):
-        self.path = tempfile.mkdtemp()
-
-    def file(self, name, content=None):
-        path = os.path.join(self.path, name)
-        if content is not None:
-            with open(path, "wb") as out:
-                out.write(content)
-        return path
-
-    def demo(self, name="songs.bank"):
-        return self.file(name, open(DEMO_BANK, "rb").read())
+def Folder():
+    return scratch_folder.Folder(DEMO_BANK)
 
 
 def import_score(score, bank, *options, song=5):

@@ -24,19 +24,20 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
+import scratch_folder  # noqa: E402
+from bank_songs import (RECORD_SIZE, RECORD_START, STEPS, TEMPO as TEMPO_CODE,  # noqa: E402
+                        TEMPO_BPM, VOLUMES)
 from skips import skip  # noqa: E402
 
 KIND, BUILD, DEMO_BANK, MUSICXML_SAMPLES, MIDI_SAMPLES = sys.argv[1:6]
 IMPORT = os.path.join(BUILD, "tonbrel-import")
 MIDI = os.path.join(BUILD, "tonbrel-midi")
-RECORD_START, RECORD_SIZE = 32, 1684
-# The fields of a record at their offsets in it, as the format gives them.
-TEMPO_CODE, TONE_A, TONE_B, VOLUMES = 100, 112, 116, 1680
-TABLE_CODES = (18, 16, 14, 12, 10, 8)
+# The tone selectors' offsets in a record, which bank_songs has no need of.
+TONE_A, TONE_B = 112, 116
+TABLE_CODES = tuple(TEMPO_BPM)
 # The samples' README: the MusicXML sample that each MIDI file was made from.
 SAMPLES = {
     "01b-Pitches-Intervals": "as-written/01b-Pitches-Intervals.xml",
@@ -62,19 +63,8 @@ def record(bank, song):
     return bank[RECORD_START + song * RECORD_SIZE:][:RECORD_SIZE]
 
 
-class Folder:
-    def __init__(self):
-        self.path = tempfile.mkdtemp()
-
-    def file(self, name, content=None):
-        path = os.path.join(self.path, name)
-        if content is not None:
-            with open(path, "wb") as out:
-                out.write(content)
-        return path
-
-    def demo(self, name="songs.bank"):
-        return self.file(name, open(DEMO_BANK, "rb").read())
+def Folder():
+    return scratch_folder.Folder(DEMO_BANK)
 
 
 def song_step(source, song):
@@ -191,7 +181,7 @@ class RoundTripTest(unittest.TestCase):
                 before, after = bytearray(record(original, song)), record(back, song)
                 before[TONE_A] = before[TONE_B] = 0
                 for part in range(3):
-                    if not any(record(original, song)[144 + 512 * part::2][:256]
+                    if not any(record(original, song)[STEPS + 512 * part::2][:256]
                                .strip(b"\xff\x00")):
                         before[VOLUMES + part] = 2
                 if before[TEMPO_CODE] not in TABLE_CODES:
