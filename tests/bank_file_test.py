@@ -22,11 +22,11 @@ import signal
 import stat
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.dont_write_bytecode = True  # a test run leaves the source tree as it was
+import scratch_folder  # noqa: E402
 from skips import skip_test  # noqa: E402
 
 KIND, BUILD, DEMO_BANK = sys.argv[1:4]
@@ -45,12 +45,12 @@ def run(*args, **kwargs):
     return subprocess.run(list(args), capture_output=True, timeout=60, **kwargs)
 
 
-class Folder:
+class Folder(scratch_folder.Folder):
     """A tmpfs mounted for the test where the process may mount one, else
     a temporary folder; removed at the end."""
 
     def __init__(self, test):
-        self.path = tempfile.mkdtemp()
+        super().__init__(DEMO_BANK)
         self.mounted = os.geteuid() == 0 and run(
             "mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", self.path).returncode == 0
         test.addCleanup(self.remove)
@@ -59,13 +59,6 @@ class Folder:
         if self.mounted:
             run("umount", self.path)
         shutil.rmtree(self.path, ignore_errors=True)
-
-    def file(self, name, content=None):
-        path = os.path.join(self.path, name)
-        if content is not None:
-            with open(path, "wb") as out:
-                out.write(content)
-        return path
 
     def names(self):
         return sorted(os.listdir(self.path))
