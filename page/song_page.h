@@ -3,7 +3,8 @@
 // The steps are marked as the sheet marks them (bank/step_marks.h), in
 // groups of eight that flow side by side as far as the screen or the paper
 // allows. Every word of the bank is converted from Shift-JIS and escaped;
-// the page carries no script.
+// the page carries no script. The web page shows the same layout in its
+// own view.
 
 #ifndef TONBREL_PAGE_SONG_PAGE_H_
 #define TONBREL_PAGE_SONG_PAGE_H_
@@ -25,6 +26,12 @@ inline constexpr std::string_view kSheetLegend =
 
 // REQUIRES: 0 <= song_index < kSongCount; `out` keeps line feeds.
 void write_song_page(const SongBank& bank, int song_index, OutputWriter& out);
+
+// The same song as a fragment for the web page's view: the tempo and tone,
+// and each part with its volume and its groups, a group a box that holds
+// each step's name, accidental and bar cells in turn. It holds no word of
+// the bank's own. REQUIRES: as for write_song_page.
+void write_song_view(const SongBank& bank, int song_index, OutputWriter& out);
 
 }  // namespace tonbrel
 

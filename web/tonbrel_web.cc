@@ -158,6 +158,15 @@ TONBREL_EXPORT(tonbrel_write_page) int tonbrel_write_page(int song) {
   return end_text(out);
 }
 
+// The song as the page's own view shows it: the printable page's layout,
+// with no word of the bank's own.
+TONBREL_EXPORT(tonbrel_write_view) int tonbrel_write_view(int song) {
+  if (!is_song(song)) return set_output({});
+  OutputWriter& out = begin_text(lf_writer);
+  write_song_view(open_bank, song, out);
+  return end_text(out);
+}
+
 // The MIDI file exactly as `tonbrel-midi N` writes it.
 TONBREL_EXPORT(tonbrel_write_midi) int tonbrel_write_midi(int song) {
   if (!is_song(song)) return set_output({});

@@ -41,10 +41,14 @@ std::string sjis_lines(std::string_view utf8) {
 
 CapturedOutput::CapturedOutput() : CapturedOutput(std::string::npos, 0) {}
 
-CapturedOutput::CapturedOutput(std::size_t fail_after, int fail_with)
+CapturedOutput::CapturedOutput(OutputWriter::LineEnds line_ends)
+    : CapturedOutput(std::string::npos, 0, line_ends) {}
+
+CapturedOutput::CapturedOutput(std::size_t fail_after, int fail_with,
+                               OutputWriter::LineEnds line_ends)
     : fail_after_(fail_after),
       fail_with_(fail_with),
-      writer_(std::make_unique<OutputWriter>(take, this)) {}
+      writer_(std::make_unique<OutputWriter>(take, this, line_ends)) {}
 
 int CapturedOutput::take(void* context, const char* bytes, std::size_t size) {
   auto* self = static_cast<CapturedOutput*>(context);

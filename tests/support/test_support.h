@@ -29,7 +29,10 @@ std::string sjis_lines(std::string_view utf8);
 class CapturedOutput {
  public:
   CapturedOutput();
-  CapturedOutput(std::size_t fail_after, int fail_with);
+  explicit CapturedOutput(OutputWriter::LineEnds line_ends);
+  CapturedOutput(
+      std::size_t fail_after, int fail_with,
+      OutputWriter::LineEnds line_ends = OutputWriter::LineEnds::CrLf);
   OutputWriter& writer() { return *writer_; }
   // Flushes the writer and returns every byte the sink took.
   const std::string& text();
