@@ -1,9 +1,12 @@
 'use strict';
 // Measures the web page in headless Chromium: the time from the page's
-// start to ready (the file picker enabled and nothing marked aria-busy),
-// the time from choosing the largest sheet to its being shown (its text in
-// the frame and two animation frames passed), and the page's size, whole
-// and gzipped. Prints the median of each time over the runs.
+// start to ready (the file picker enabled and nothing marked aria-busy);
+// the time from choosing the largest song to its compact view being shown
+// (two animation frames passed); the time that moving the playing step's
+// mark by a group takes, its layout included; the time from asking for the
+// exact sheet to its being shown (its text in the frame and two animation
+// frames passed); and the page's size, whole and gzipped. Prints the
+// median of each time over the runs.
 //
 // usage: NODE_PATH=build/default/web-tests/node_modules \
 //          node bench/web_page.js build/web/tonbrel.html LARGEST_BANK [RUNS]
@@ -15,11 +18,17 @@ const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
 const kReadyAim = 150;
+const kViewAim = 50;
+const kMarkAim = 2;
 const kSheetAim = 100;
+const kMarkMoves = 31;
 const kSizeAim = 400 * 1024;
 
-// Notes, in the page's own clock, when the page stops being busy.
+// Notes, in the page's own clock, when the page stops being busy; and
+// gives the page a wait for two animation frames.
 function watchReady() {
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  window.twoFrames = () => frame().then(frame);
   new MutationObserver((changes, observer) => {
     if (!document.body.hasAttribute('aria-busy')) {
       window.readyAt = performance.now();
@@ -28,16 +37,40 @@ function watchReady() {
   }).observe(document, {attributes: true, subtree: true, attributeFilter: ['aria-busy']});
 }
 
-async function showLargestSheet(page) {
+async function showLargestSong(page) {
   return page.evaluate(async () => {
-    const frames = () => new Promise((resolve) => requestAnimationFrame(resolve));
     const start = performance.now();
     document.querySelector('[role="option"]').click();
+    if (!document.getElementById('view-song').textContent.includes('256')) {
+      throw new Error('no view');
+    }
+    await window.twoFrames();
+    return performance.now() - start;
+  });
+}
+
+// The median time of moving the mark a group on, by the → key.
+async function moveMark(page, moves) {
+  return page.evaluate((moves) => {
+    const times = [];
+    for (let move = 0; move < moves; ++move) {
+      const start = performance.now();
+      document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}));
+      document.querySelector('#view-song .tonbrel-playing').getBoundingClientRect();
+      times.push(performance.now() - start);
+    }
+    return times.sort((a, b) => a - b)[Math.floor(moves / 2)];
+  }, moves);
+}
+
+async function showLargestSheet(page) {
+  return page.evaluate(async () => {
+    const start = performance.now();
+    document.getElementById('show-sheet').click();
     const frame = document.getElementById('sheet');
     await new Promise((resolve) => frame.addEventListener('load', resolve, {once: true}));
     if (!frame.contentDocument.body.textContent.includes('256')) throw new Error('no sheet');
-    await frames();
-    await frames();
+    await window.twoFrames();
     return performance.now() - start;
   });
 }
@@ -51,6 +84,8 @@ async function main() {
   fs.copyFileSync(pageFile, copy);
   const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
   const ready = [];
+  const view = [];
+  const mark = [];
   const sheet = [];
   for (let run = 0; run < Number(runs); ++run) {
     const page = await browser.newPage();
@@ -60,6 +95,8 @@ async function main() {
     ready.push(await page.evaluate(() => window.readyAt));
     await (await page.$('#bank-file')).uploadFile(largestBank);
     await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 20);
+    view.push(await showLargestSong(page));
+    mark.push(await moveMark(page, kMarkMoves));
     sheet.push(await showLargestSheet(page));
     await page.close();
   }
@@ -70,7 +107,9 @@ async function main() {
   const line = (what, value, aim, unit) =>
       console.log(`${what.padEnd(34)} ${value.toFixed(1).padStart(9)} ${unit}  (aim: under ${aim} ${unit})`);
   line('page start to ready, median', median(ready), kReadyAim, 'ms');
-  line('choosing the largest sheet, median', median(sheet), kSheetAim, 'ms');
+  line('choosing the largest song, median', median(view), kViewAim, 'ms');
+  line('moving the step mark, median', median(mark), kMarkAim, 'ms');
+  line('showing its exact sheet, median', median(sheet), kSheetAim, 'ms');
   line('size of tonbrel.html', bytes.length / 1024, kSizeAim / 1024, 'KiB');
   console.log(`${'  gzipped'.padEnd(34)} ${(gzipped / 1024).toFixed(1).padStart(9)} KiB`);
 }

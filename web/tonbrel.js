@@ -1,8 +1,9 @@
 'use strict';
 // The page: opens a bank in the core (the module embedded above), lists its
-// songs, shows a song's sheet in a sandboxed frame, plays its notes with
-// voices made here, and hands out the files that the programs write. Every
-// byte of a sheet, a list or a file comes from the core.
+// songs, shows a song in its own compact view or as the exact sheet in a
+// sandboxed frame, plays its notes with voices made here, and hands out the
+// files that the programs write. Every byte of a view, a sheet, a list or a
+// file comes from the core.
 
 (function () {
   const kPartCount = 3;
@@ -205,10 +206,15 @@
     }
   }
 
-  // The sheet and its marks ---------------------------------------------
+  // The song's views and their marks -----------------------------------
 
-  // The cells of each step in each part: its name cell and its number cell.
-  let stepCells = [];
+  // The compact view (the printable page's layout, in the page) is shown
+  // first; the exact sheet, in its sandboxed frame, is made when it is
+  // first shown for a song. Each view's cells of each step in each part:
+  // viewCells[part][step] and sheetCells[part][step].
+  let viewCells = [];
+  let sheetCells = [];
+  let sheetShown = false;
   let markedStep = -1;
 
   function chooseSong(song) {
@@ -227,10 +233,61 @@
     for (const id of ['play', 'stop', ...Object.keys(songDownloads)]) {
       byId(id).disabled = empty;
     }
-    stepCells = [];
     markedStep = -1;
-    showSheet(shiftJis.decode(sheetBytes(song)));
+    sheetCells = [];
+    showView(song);
+    byId('sheet').dataset.ready = '';
+    if (sheetShown) showSheet(shiftJis.decode(sheetBytes(song)));
     showPosition(0);
+  }
+
+  // The core's markup of the view holds only the core's own words and
+  // numbers, never a word of the bank.
+  function showView(song) {
+    const view = byId('view-song');
+    view.innerHTML = utf8.decode(output(core.tonbrel_write_view(song)));
+    viewCells = Array.from(view.querySelectorAll('section'), (part) => {
+      const steps = [];
+      for (const group of part.querySelectorAll('.groups > div')) {
+        const cells = group.children;
+        for (let at = 0; at + 2 < cells.length; at += 3) {
+          const step = Number(cells[at + 2].textContent) - 1;
+          steps[step] = [cells[at], cells[at + 1], cells[at + 2]];
+        }
+      }
+      return steps;
+    });
+    byId('view').dataset.ready = song;
+  }
+
+  // The step whose cell `cell` is, in the view or the sheet, or -1.
+  function stepOfCell(cells, cell) {
+    for (const part of cells) {
+      const step = part.findIndex((step) => step && step.includes(cell));
+      if (step >= 0) return step;
+    }
+    return -1;
+  }
+
+  function playFromCell(cells, cell) {
+    const step = stepOfCell(cells, cell);
+    if (step < 0) return;
+    seek(step);
+    play();
+  }
+
+  function showViewOrSheet(sheet) {
+    sheetShown = sheet;
+    byId('show-view').setAttribute('aria-pressed', String(!sheet));
+    byId('show-sheet').setAttribute('aria-pressed', String(sheet));
+    byId('view').hidden = sheet;
+    byId('sheet').hidden = !sheet;
+    byId('zoom-in').parentElement.hidden = sheet;
+    if (sheet && byId('sheet').dataset.ready !== String(chosenSong)) {
+      showSheet(shiftJis.decode(sheetBytes(chosenSong)));
+    } else {
+      showMarkedStep();
+    }
   }
 
   // A new frame for each sheet, so that each one loads afresh and none
@@ -240,6 +297,7 @@
     frame.id = 'sheet';
     frame.title = 'Sheet of song ' + chosenSong + ', ' + songName(chosenSong);
     frame.setAttribute('sandbox', 'allow-same-origin');
+    frame.hidden = !sheetShown;
     frame.addEventListener('load', onSheetLoad);
     frame.srcdoc = kSheetStyle + sheet;
     byId('sheet').replaceWith(frame);
@@ -252,49 +310,85 @@
     // its name, which readers and screen readers need.
     sheet.documentElement.lang = 'ja';
     sheet.title = byId('sheet').title;
-    stepCells = Array.from(sheet.querySelectorAll('table'), (table) => {
+    sheetCells = Array.from(sheet.querySelectorAll('table'), (table) => {
       const names = table.querySelectorAll('th[rowspan="2"]');
       const numbers = table.querySelectorAll('th[colspan="2"]');
       return Array.from(numbers, (number, step) => [names[step], number]);
     });
     // A step's name or number, clicked, plays from that step.
-    const stepOf = new Map();
-    stepCells.forEach((part) => part.forEach((cells, step) => {
-      for (const cell of cells) stepOf.set(cell, step);
-    }));
     sheet.addEventListener('click', (event) => {
       const cell = event.target.closest && event.target.closest('th');
-      if (!stepOf.has(cell)) return;
-      seek(stepOf.get(cell));
-      play();
+      if (cell) playFromCell(sheetCells, cell);
     });
     sheet.addEventListener('keydown', onShortcut);
+    const step = markedStep;
+    markedStep = -1;
+    markStep(step);
     byId('sheet').dataset.ready = chosenSong;
+  }
+
+  function markCells(cells, step) {
+    for (const part of cells) {
+      for (const cell of part[markedStep] || []) cell.classList.remove(kPlayingClass);
+      for (const cell of part[step] || []) cell.classList.add(kPlayingClass);
+    }
   }
 
   function markStep(step) {
     if (step === markedStep) return;
-    for (const part of stepCells) {
-      for (const cell of part[markedStep] || []) cell.classList.remove(kPlayingClass);
-      for (const cell of part[step] || []) cell.classList.add(kPlayingClass);
-    }
+    markCells(viewCells, step);
+    markCells(sheetCells, step);
     markedStep = step;
-    const shown = stepCells.findIndex((part, index) => part[step] && audible(index));
-    if (shown < 0) return;
-    // The number below first, then the name above it, so that both show.
-    const [name, number] = stepCells[shown][step];
-    showInSheet(number);
-    showInSheet(name);
+    showMarkedStep();
   }
 
-  // Scrolls the sheet's own view, and never the page, so that `cell` shows.
+  // Scrolls the view that is shown to the marked step of the first part
+  // that sounds.
+  function showMarkedStep() {
+    const cells = sheetShown ? sheetCells : viewCells;
+    const shown = cells.findIndex((part, index) => part[markedStep] && audible(index));
+    if (shown < 0) return;
+    // The last cell first, then the first above it, so that both show.
+    const stepCells = cells[shown][markedStep];
+    const scroll = sheetShown ? showInSheet : showInView;
+    scroll(stepCells[stepCells.length - 1]);
+    scroll(stepCells[0]);
+  }
+
+  // Scrolls `view`, and never the page, so that `box` shows inside its
+  // `frame` (the box of the view's own area).
+  function scrollInto(view, box, frame) {
+    const into = (start, end, low, high) =>
+        (start < low ? start - low : end > high ? end - high : 0);
+    view.scrollTop += into(box.top, box.bottom, frame.top, frame.bottom);
+    view.scrollLeft += into(box.left, box.right, frame.left, frame.right);
+  }
+
   function showInSheet(cell) {
-    const view = cell.ownerDocument.scrollingElement;
     const frame = cell.ownerDocument.defaultView;
-    const box = cell.getBoundingClientRect();
-    const into = (start, end, size) => (start < 0 ? start : end > size ? end - size : 0);
-    view.scrollTop += into(box.top, box.bottom, frame.innerHeight);
-    view.scrollLeft += into(box.left, box.right, frame.innerWidth);
+    scrollInto(cell.ownerDocument.scrollingElement, cell.getBoundingClientRect(),
+               {top: 0, left: 0, bottom: frame.innerHeight, right: frame.innerWidth});
+  }
+
+  function showInView(cell) {
+    const view = byId('view');
+    const area = view.getBoundingClientRect();
+    scrollInto(view, cell.getBoundingClientRect(), {
+      top: area.top, left: area.left,
+      bottom: area.top + view.clientHeight, right: area.left + view.clientWidth,
+    });
+  }
+
+  // The view's size, as a browser's zoom steps go.
+  const kZooms = [50, 67, 80, 90, 100, 110, 125, 150, 175, 200];
+  let zoom = kZooms.indexOf(100);
+
+  function onZoom(by) {
+    zoom = Math.max(0, Math.min(kZooms.length - 1, zoom + by));
+    byId('view-song').style.fontSize = kZooms[zoom] + '%';
+    byId('zoom-value').textContent = kZooms[zoom] + ' %';
+    byId('zoom-out').disabled = zoom === 0;
+    byId('zoom-in').disabled = zoom === kZooms.length - 1;
   }
 
   // "1:05": seconds as minutes and seconds.
@@ -627,6 +721,13 @@
     byId('seek').addEventListener('input', (event) => seek(Number(event.target.value)));
     byId('tempo').addEventListener('input', onTempo);
     byId('volume').addEventListener('input', onVolume);
+    byId('show-view').addEventListener('click', () => showViewOrSheet(false));
+    byId('show-sheet').addEventListener('click', () => showViewOrSheet(true));
+    byId('zoom-out').addEventListener('click', () => onZoom(-1));
+    byId('zoom-in').addEventListener('click', () => onZoom(1));
+    byId('view').addEventListener('click', (event) => {
+      playFromCell(viewCells, event.target.closest('#view-song span'));
+    });
     document.addEventListener('keydown', onShortcut);
     byId('open-demo').addEventListener('click', openDemo);
     dropHandlers();

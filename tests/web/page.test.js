@@ -2,7 +2,8 @@
 // The page as a person uses it, in each installed browser: it opens from
 // file:// with no request, lists a bank as `tonbrel -l` does, takes a bank
 // by drag and drop, refuses a file that is no bank while the open bank
-// stays, is driven by keyboard, and no song name can run script.
+// stays, is driven by keyboard, shows a song as the printable page lays it
+// out with its exact sheet a click away, and no song name can run script.
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -38,6 +39,47 @@ async function shownList(page) {
     number: item.querySelector('.number').textContent,
     name: item.querySelector('.name').textContent,
     steps: item.querySelector('.steps').textContent,
+  })));
+}
+
+// Each part of a song as the printable page of `tonbrel-book` has it: its
+// heading, its volume and each group's steps, each a step's name,
+// accidental, bar and number.
+function nativePageParts(page, bank, song) {
+  const folder = fs.mkdtempSync(path.join(support.scratch, 'book-'));
+  support.native('tonbrel-book', bank, path.join(folder, 'book'));
+  const html = fs.readFileSync(path.join(folder, 'book', String(song).padStart(2, '0') + '.html'),
+                               'utf8');
+  return page.evaluate((html) => {
+    const document = new DOMParser().parseFromString(html, 'text/html');
+    return Array.from(document.querySelectorAll('section'), (part) => ({
+      heading: part.querySelector('h2').textContent,
+      volume: part.querySelector('p').textContent,
+      groups: Array.from(part.querySelectorAll('table'), (table) => {
+        const [names, accidentals, bars] = table.rows;
+        return Array.from(names.cells, (name, step) => [
+          name.textContent, accidentals.cells[step].textContent,
+          bars.cells[step].querySelector('hr').className, bars.cells[step].textContent,
+        ]);
+      }),
+    }));
+  }, html);
+}
+
+// The same of the song in the compact view.
+function shownParts(page) {
+  return page.$$eval('#view-song section', (parts) => parts.map((part) => ({
+    heading: part.querySelector('h3').textContent,
+    volume: part.querySelector('p').textContent,
+    groups: Array.from(part.querySelectorAll('.groups > div'), (group) => {
+      const cells = Array.from(group.children);
+      const steps = [];
+      for (let at = 0; at < cells.length; at += 3) {
+        steps.push([cells[at].textContent, cells[at + 1].textContent, cells[at + 2].className,
+                    cells[at + 2].textContent]);
+      }
+      return steps;
+    }),
   })));
 }
 
@@ -148,13 +190,13 @@ for (const browserType of support.installedBrowsers()) {
       await page.keyboard.press('ArrowDown');
       await page.keyboard.press('ArrowUp');
       await page.keyboard.press('Enter');
-      await support.waitForSheet(page, 2);
+      await support.waitForSong(page, 2);
       const selected = await page.$$eval('[aria-selected="true"]', (items) =>
           items.map((item) => item.textContent));
       assert.deepEqual(selected, ['2 Frere Jacques 64 steps']);
       await page.keyboard.press('Home');
       await page.keyboard.press('Enter');
-      await support.waitForSheet(page, 0);
+      await support.waitForSong(page, 0);
       await page.close();
     });
 
@@ -168,6 +210,68 @@ for (const browserType of support.installedBrowsers()) {
       await support.chooseSong(page, 1);
       assert.equal(await page.title(), '1. Twinkle, Twinkle, Little Star \u2013 demo.bank');
       assert.deepEqual(watch, {requests: [], errors: [], dialogs: []});
+      await page.close();
+    });
+
+    test('shows each song as the printable page lays it out, in every part', async () => {
+      const {page} = await support.openPage(browser);
+      for (const [bank, songs] of [['demo', [0, 1, 2]], ['spelling', [0, 1, 2, 3]],
+                                   ['largest', [0]], ['extreme-counts', [0, 1, 2]]]) {
+        await support.openBank(page, support.bankPath(bank));
+        for (const song of songs) {
+          await support.chooseSong(page, song);
+          const native = await nativePageParts(page, support.bankPath(bank), song);
+          assert.equal(native.length, 3);
+          assert.deepEqual(await shownParts(page), native, bank + ' song ' + song);
+        }
+      }
+      // An empty song, which a songbook has no page for, shows its parts and no step.
+      await support.openBank(page, support.bankPath('demo'));
+      await support.chooseSong(page, 5);
+      assert.deepEqual((await shownParts(page)).map((part) => [part.heading, part.groups]),
+                       [1, 2, 3].map((part) => ['パート ' + part, []]));
+      assert.equal(await page.$eval('#view-song', (view) => view.lang), 'ja');
+      await page.close();
+    });
+
+    test('shows the compact view first, the exact sheet a click away, and zooms', async () => {
+      const {page} = await support.openPage(browser);
+      await support.openBank(page, support.bankPath('demo'));
+      await support.chooseSong(page, 1);
+      const shown = () => page.evaluate(() => ({
+        view: !document.getElementById('view').hidden,
+        sheet: !document.getElementById('sheet').hidden,
+        pressed: ['show-view', 'show-sheet'].map((id) =>
+            document.getElementById(id).getAttribute('aria-pressed')),
+      }));
+      assert.deepEqual(await shown(), {view: true, sheet: false, pressed: ['true', 'false']});
+      await support.showExactSheet(page);
+      assert.deepEqual(await shown(), {view: false, sheet: true, pressed: ['false', 'true']});
+      // The frame holds the sheet that `tonbrel 1` writes, after the page's style.
+      const sheet = await page.$eval('#sheet', (frame) => frame.srcdoc);
+      const native = new TextDecoder('shift_jis').decode(
+          support.native('tonbrel', '1', support.bankPath('demo')));
+      assert.ok(native.length > 1000 && sheet.endsWith(native) && sheet.startsWith('<style>'));
+      // Another song keeps the exact sheet shown.
+      await support.chooseSong(page, 2);
+      await page.waitForFunction(() => document.getElementById('sheet').dataset.ready === '2');
+      assert.deepEqual(await shown(), {view: false, sheet: true, pressed: ['false', 'true']});
+      await page.locator('::-p-aria(Compact view)').click();
+      assert.deepEqual(await shown(), {view: true, sheet: false, pressed: ['true', 'false']});
+      const zoom = () => page.evaluate(() => [
+        document.getElementById('zoom-value').textContent,
+        getComputedStyle(document.querySelector('#view-song .groups span')).fontSize,
+        document.getElementById('zoom-out').disabled, document.getElementById('zoom-in').disabled,
+      ]);
+      const [, normal] = await zoom();
+      await page.locator('::-p-aria(Zoom in)').click();
+      const [value, larger] = await zoom();
+      assert.equal(value, '110 %');
+      assert.ok(parseFloat(larger) > parseFloat(normal), larger + ' after ' + normal);
+      for (let click = 0; click < 12; ++click) await page.click('#zoom-out');
+      assert.deepEqual((await zoom()).filter((_, at) => at !== 1), ['50 %', true, false]);
+      for (let click = 0; click < 12; ++click) await page.click('#zoom-in');
+      assert.deepEqual((await zoom()).filter((_, at) => at !== 1), ['200 %', false, true]);
       await page.close();
     });
 
@@ -234,7 +338,7 @@ for (const browserType of support.installedBrowsers()) {
       await page.close();
     });
 
-    test('fits any width, and playing scrolls only the sheet', async () => {
+    test('fits any width, and playing scrolls only the song\'s own view', async () => {
       // The audio clock is the test's, as a headless browser's may not run.
       const {page} = await support.openPage(browser, {beforeLoad: () => {
         window.AudioContext = class extends AudioContext {
@@ -248,39 +352,62 @@ for (const browserType of support.installedBrowsers()) {
       fs.mkdirSync(shots, {recursive: true});
       await support.openBank(page, support.bankPath('largest'));
       const views = [[320, 1], [390, 1], [768, 1], [1280, 1], [640, 2]];
+      const groupsInARow = [];
       for (const [width, deviceScaleFactor] of views) {
         await page.setViewport({width, height: 800, deviceScaleFactor});
         await support.chooseSong(page, 0);
         const wide = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
         assert.ok(wide <= 0, width + ' px: the page is ' + wide + ' px wider than the window');
+        groupsInARow.push(await page.$$eval('#view-song .groups > div', (groups) =>
+            groups.filter((group) => group.offsetTop === groups[0].offsetTop).length));
         const shot = path.join(shots, browserType.name + '-' + width + 'x' + deviceScaleFactor +
                                '.png');
         await page.screenshot({path: shot});
         console.log('screenshot: ' + shot);
       }
+      // The groups flow to the width: more of them side by side on a wider view.
+      assert.ok(groupsInARow[0] >= 1 && groupsInARow[3] > groupsInARow[0], String(groupsInARow));
       await page.setViewport({width: 390, height: 800});
       await support.chooseSong(page, 0);
       const before = await page.evaluate(() => [scrollX, scrollY]);
       await page.click('#play');
-      // The clock moves on until step 100 plays.
-      await page.evaluate(async () => {
-        const step = () => Number(/Step (\d+)/.exec(
+      // The clock moves on until the step plays.
+      const playTo = (step) => page.evaluate(async (step) => {
+        const shown = () => Number(/Step (\d+)/.exec(
             document.getElementById('position').textContent)[1]);
-        while (step() < 100) {
+        while (shown() < step) {
           window.clockTime += 0.25;
           await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
         }
-      });
-      const marked = await page.$eval('#sheet', (frame) => {
-        const cell = frame.contentDocument.querySelector('.tonbrel-playing');
-        const box = cell.getBoundingClientRect();
-        const view = frame.contentWindow;
-        const scrolled = frame.contentDocument.scrollingElement;
-        return box.left >= 0 && box.right <= view.innerWidth && box.top >= 0 &&
-               box.bottom <= view.innerHeight && scrolled.scrollTop + scrolled.scrollLeft > 0;
+      }, step);
+      await playTo(100);
+      const inView = (box, area) => box.left >= area.left && box.right <= area.right &&
+                                    box.top >= area.top && box.bottom <= area.bottom;
+      const marked = await page.$eval('#view', (view) => {
+        const box = view.querySelector('.tonbrel-playing').getBoundingClientRect();
+        const area = view.getBoundingClientRect();
+        return {box: box.toJSON(), scrolled: view.scrollTop, area: {
+          left: area.left, top: area.top, right: area.left + view.clientWidth,
+          bottom: area.top + view.clientHeight}};
       });
       assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), before);
-      assert.ok(marked, 'the sheet scrolled the playing step into its view');
+      assert.ok(marked.scrolled > 0 && inView(marked.box, marked.area),
+                'the compact view scrolled the playing step into its view: ' +
+                JSON.stringify(marked));
+      // Clicking the button may scroll the page to it; playing on may not.
+      await support.showExactSheet(page);
+      before.splice(0, 2, ...await page.evaluate(() => [scrollX, scrollY]));
+      await playTo(150);
+      const sheet = await page.$eval('#sheet', (frame) => {
+        const box = frame.contentDocument.querySelector('.tonbrel-playing').getBoundingClientRect();
+        const scrolled = frame.contentDocument.scrollingElement;
+        return {box: box.toJSON(), scrolled: scrolled.scrollTop + scrolled.scrollLeft,
+                area: {left: 0, top: 0, right: frame.contentWindow.innerWidth,
+                       bottom: frame.contentWindow.innerHeight}};
+      });
+      assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), before);
+      assert.ok(sheet.scrolled > 0 && inView(sheet.box, sheet.area),
+                'the sheet scrolled the playing step into its view: ' + JSON.stringify(sheet));
       await page.click('#stop');
       await page.close();
     });
@@ -303,14 +430,18 @@ for (const browserType of support.installedBrowsers()) {
       await support.openBank(page, support.bankPath('demo'));
       await violations('with a bank open');
       await support.chooseSong(page, 1);
-      await violations('with a song shown');
+      await violations('with a song in the compact view');
+      await support.showExactSheet(page);
+      await violations('with the exact sheet shown');
       assert.deepEqual(await page.$eval('#sheet', (frame) => [
         frame.title, frame.contentDocument.title, frame.contentDocument.documentElement.lang,
       ]), Array(2).fill('Sheet of song 1, Twinkle, Twinkle, Little Star').concat('ja'));
       // Firefox's driver cannot emulate the system's scheme.
       if (browserType.name === 'chromium') {
         await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
-        await violations('in dark mode');
+        await violations('in dark mode, with the exact sheet');
+        await page.locator('::-p-aria(Compact view)').click();
+        await violations('in dark mode, in the compact view');
       }
       await page.close();
     });
@@ -327,8 +458,14 @@ for (const browserType of support.installedBrowsers()) {
         "'onmouseover='window.hostile=3'",
       ]);
       assert.equal(names[3], '\uFFFD<script>\uFFFD\uFFFD');
+      await support.chooseSong(page, 3);
+      await support.showExactSheet(page);
       for (let song = 3; song < 8; ++song) {
         await support.chooseSong(page, song);
+        await page.waitForFunction((song) =>
+            document.getElementById('sheet').dataset.ready === String(song), {}, song);
+        assert.equal(await page.$$eval('#view-song img, #view-song script, #view-song svg',
+                                       (found) => found.length), 0);
         const frame = await page.$eval('#sheet', (sheet) => ({
           markup: sheet.contentDocument.querySelectorAll('img, script, svg, textarea').length,
           sandbox: sheet.getAttribute('sandbox'),

@@ -224,6 +224,18 @@ for (const browserType of support.installedBrowsers()) {
         const where = `tempo ${tempo}, step ${step}`;
         await page.waitForFunction((step) => document.getElementById('position').textContent ===
                                        'Step ' + (step + 1) + ' of 256', {}, step);
+        const viewMarks = await page.$eval('#view', (view) => {
+          const parts = Array.from(view.querySelectorAll('section'), (part) => {
+            const marked = part.querySelectorAll('.tonbrel-playing');
+            return {count: marked.length, number: marked[2] && marked[2].textContent};
+          });
+          const box = view.querySelector('.tonbrel-playing').getBoundingClientRect();
+          const top = box.top - view.getBoundingClientRect().top;
+          return {parts, inView: top > -1 && top < view.clientHeight};
+        });
+        const inPart = {count: 3, number: String(step + 1).padStart(3, '0')};
+        assert.deepEqual(viewMarks, {parts: [inPart, inPart, inPart], inView: true}, where);
+        await support.showExactSheet(page);
         const marks = await page.$eval('#sheet', (sheet) => {
           const frame = sheet.contentDocument;
           const tables = Array.from(frame.querySelectorAll('table'), (table) => {
@@ -236,9 +248,14 @@ for (const browserType of support.installedBrowsers()) {
         });
         const number = {count: 2, number: String(step + 1).padStart(3, '0')};
         assert.deepEqual(marks, {tables: [number, number, number], inView: true}, where);
-        await page.locator('::-p-aria(Stop)').click();
+        // Here Firefox's driver waits without end for the button found by
+        // its name; found by its id, it clicks.
+        await page.click('#stop');
         assert.equal(await page.$eval('#sheet', (sheet) =>
             sheet.contentDocument.querySelectorAll('.tonbrel-playing').length), 0, where);
+        assert.equal(await page.$$eval('#view .tonbrel-playing', (marked) => marked.length), 0,
+                     where);
+        await page.locator('::-p-aria(Compact view)').click();
       }
       await page.close();
     });
@@ -278,7 +295,13 @@ for (const browserType of support.installedBrowsers()) {
       assert.deepEqual((await state())[1], 'true');
       await page.keyboard.press(' ');
       assert.deepEqual((await state())[1], 'false');
-      // The number of step 10 in the sheet, clicked, plays from there.
+      // A step's name in the compact view, clicked, plays from there; so does
+      // the number of a step in the exact sheet.
+      const names = await page.$$('#view-song section:nth-of-type(2) .groups span:nth-child(3n+1)');
+      await names[20].click();
+      assert.deepEqual(await state(), ['Step 21 of 48', 'true']);
+      await page.locator('::-p-aria(Play)').click();
+      await support.showExactSheet(page);
       const sheet = await (await page.$('#sheet')).contentFrame();
       const numbers = await sheet.$$('th[colspan="2"]');
       await numbers[9].click();

@@ -108,12 +108,22 @@ function waitForBank(page, name) {
 
 async function chooseSong(page, song) {
   await page.click('[role="listbox"] > [role="option"]:nth-child(' + (song + 1) + ')');
-  await waitForSheet(page, song);
+  await waitForSong(page, song);
 }
 
-function waitForSheet(page, song) {
+// Waits until the song is shown in the compact view.
+function waitForSong(page, song) {
   return page.waitForFunction(
-      (song) => document.getElementById('sheet').dataset.ready === String(song), {}, song);
+      (song) => document.getElementById('view').dataset.ready === String(song), {}, song);
+}
+
+// Shows the chosen song's exact sheet and waits until its frame has loaded.
+async function showExactSheet(page) {
+  await page.locator('::-p-aria(Exact sheet)').click();
+  await page.waitForFunction(() => {
+    const frame = document.getElementById('sheet');
+    return !frame.hidden && frame.dataset.ready === document.getElementById('view').dataset.ready;
+  });
 }
 
 // The native program's standard output for these arguments.
@@ -171,5 +181,5 @@ function playedSteps(bank) {
 module.exports = {
   bankNames, bankPath, chooseSong, hasMido, installedBrowsers, kRecordSize, kRecordStart,
   kStepsPerPart, launch, midiNotes, native, openBank, openPage, playedSteps, scratch,
-  scratchFile, skipUnless, waitForBank, waitForSheet,
+  scratchFile, showExactSheet, skipUnless, waitForBank, waitForSong,
 };
