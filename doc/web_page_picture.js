@@ -1,7 +1,8 @@
 'use strict';
 // Takes the README's pictures of the web page: tonbrel.html with the demo
-// bank open and Frère Jacques (song 2) shown in headless Chromium, 1200 x
-// 760 as on a desktop and 390 x 844 as on a phone.
+// bank open and Frère Jacques (song 2) shown in its compact view in
+// headless Chromium, 1200 x 760 as on a desktop and 390 x 844 as on a
+// phone.
 //
 // usage: NODE_PATH=BUILD/web-tests/node_modules \
 //          node doc/web_page_picture.js PAGE DEMO_BANK PICTURE PHONE_PICTURE
@@ -27,9 +28,14 @@ async function main([page_path, bank, picture, phone_picture]) {
     await (await page.$('#bank-file')).uploadFile(demo);
     await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 20);
     await page.click('[role="option"]:nth-child(3)');
-    await page.waitForFunction(() => document.getElementById('sheet').dataset.ready === '2');
+    await page.waitForFunction(() => document.getElementById('view').dataset.ready === '2');
+    // The groups of the view are drawn in the frame after they come into view.
+    const drawn = () => page.evaluate(() => new Promise((resolve) =>
+        requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await drawn();
     await page.screenshot({path: picture});
     await page.setViewport({width: 390, height: 844});
+    await drawn();
     await page.screenshot({path: phone_picture});
   } finally {
     await browser.close();
