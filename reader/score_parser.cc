@@ -329,7 +329,6 @@ void ScoreParser::read_transpose(Element element) {
 }
 
 void ScoreParser::start_note() {
-  in_note_ = true;
   note_ = ScoreNote{};
   copy_text(note_.measure, kMeasureNumberRoom, measure_);
   note_voice_.reset();
@@ -371,7 +370,6 @@ void ScoreParser::keep_note() {
 }
 
 void ScoreParser::end_note() {
-  in_note_ = false;
   if (part_ < 0) return;
   round_to_tuplet();
   // A chord's note without a voice or staff of its own is the chord's.
@@ -414,33 +412,35 @@ void ScoreParser::on_text(Element element) {
       set_divisions(read_whole_decimal(text, 0, kFinestUnits));
       break;
     case Element::Fifths:
-      if (in_key_ && !score_.has_fifths) read_fifths();
+      if (inside(Element::Key) && !score_.has_fifths) read_fifths();
       break;
     case Element::Chromatic:
     case Element::OctaveChange:
-      if (in_transpose_) read_transpose(element);
+      if (inside(Element::Transpose)) read_transpose(element);
       break;
     case Element::Step:
-      if (in_note_ && text_size_ == 1 && text_[0] >= 'A' && text_[0] <= 'G') {
+      if (inside(Element::Note) && text_size_ == 1 && text_[0] >= 'A' &&
+          text_[0] <= 'G') {
         note_.step = (text_[0] - 'A' + 5) % 7;  // C is 0
       }
       break;
     case Element::Alter:
-      if (in_note_) read_alter();
+      if (inside(Element::Note)) read_alter();
       break;
     case Element::Octave:
-      if (in_note_) read_octave();
+      if (inside(Element::Note)) read_octave();
       break;
     case Element::Duration:
-      if (in_note_) note_.duration = units();
-      if (in_backup_ || in_forward_) move_ = units();
+      if (inside(Element::Note)) note_.duration = units();
+      if (inside(Element::Backup) || inside(Element::Forward)) move_ = units();
       break;
     case Element::Voice:
-      if (in_note_) note_voice_ = given_count("a note's voice is not a count");
+      if (inside(Element::Note))
+        note_voice_ = given_count("a note's voice is not a count");
       break;
     case Element::NoteType:
       for (const TypeValue& type : kNoteTypes) {
-        if (in_note_ && type.name == text) {
+        if (inside(Element::Note) && type.name == text) {
           note_value_ = type.value;
           break;
         }
@@ -448,13 +448,14 @@ void ScoreParser::on_text(Element element) {
       break;
     case Element::ActualNotes:
     case Element::NormalNotes:
-      if (in_note_) {
+      if (inside(Element::Note)) {
         (element == Element::ActualNotes ? actual_notes_ : normal_notes_) =
             read_count(text, 1, kLargestCount).value_or(0);
       }
       break;
     case Element::Staff:
-      if (in_note_) note_staff_ = given_count("a note's staff is not a count");
+      if (inside(Element::Note))
+        note_staff_ = given_count("a note's staff is not a count");
       break;
     case Element::BeatUnit:
       for (const NoteValue& unit : kBeatUnits) {
@@ -462,7 +463,7 @@ void ScoreParser::on_text(Element element) {
       }
       break;
     case Element::PerMinute:
-      if (in_metronome_) read_per_minute();
+      if (inside(Element::Metronome)) read_per_minute();
       break;
     default:
       break;
@@ -529,7 +530,7 @@ void ScoreParser::read_sound(const XML_Char** attributes) {
 }
 
 void ScoreParser::direction_velocity(double velocity, bool from_sound) {
-  if (!in_direction_) return add_velocity(velocity);
+  if (!inside(Element::Direction)) return add_velocity(velocity);
   (from_sound ? direction_sound_ : direction_mark_) = velocity;
 }
 
@@ -554,12 +555,31 @@ void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
     text_cut_ = false;
   }
   if (depth_++ == 0) check_root(name, attributes);
-  if (in_dynamics_) {
+  if (inside(Element::Dynamics)) {
     for (const MarkVelocity& mark : kMarks) {
       if (mark.mark == name) direction_velocity(mark.velocity, false);
     }
   }
-  if (element != nullptr) start_element(element->element, attributes);
+  if (element == nullptr) return;
+  open(element->element);
+  start_element(element->element, attributes);
+}
+
+bool ScoreParser::inside(Element element) const {
+  return std::find(open_, open_ + open_count_, element) != open_ + open_count_;
+}
+
+void ScoreParser::open(Element element) {
+  if (open_count_ == kDeepestOpenElements) {
+    refuse("the score nests its elements deeper than the import reads");
+    return;
+  }
+  open_[open_count_++] = element;
+}
+
+// A refused document may still end elements that were never opened.
+void ScoreParser::close(Element element) {
+  if (open_count_ > 0 && open_[open_count_ - 1] == element) --open_count_;
 }
 
 void ScoreParser::start_element(Element element, const XML_Char** attributes) {
@@ -578,51 +598,41 @@ void ScoreParser::start_element(Element element, const XML_Char** attributes) {
       start_note();
       break;
     case Element::Grace:
-      note_.grace = note_.grace || in_note_;
+      note_.grace = note_.grace || inside(Element::Note);
       break;
     case Element::Chord:
-      note_.chord = note_.chord || in_note_;
+      note_.chord = note_.chord || inside(Element::Note);
       break;
     case Element::Dot:
-      if (in_note_) ++note_dots_;
+      if (inside(Element::Note)) ++note_dots_;
       break;
     case Element::Direction:
-      in_direction_ = true;
       direction_mark_ = direction_sound_ = -1;
       break;
     case Element::NormalType:
-      normal_type_ = normal_type_ || in_note_;
+      normal_type_ = normal_type_ || inside(Element::Note);
       break;
     case Element::Rest:
-      note_.rest = note_.rest || in_note_;
+      note_.rest = note_.rest || inside(Element::Note);
       break;
     case Element::Unpitched:
-      note_.unpitched = note_.unpitched || in_note_;
+      note_.unpitched = note_.unpitched || inside(Element::Note);
       break;
     case Element::Tie:
-      if (in_note_) start_tie(attribute(attributes, "type"));
+      if (inside(Element::Note)) start_tie(attribute(attributes, "type"));
       break;
     case Element::Backup:
     case Element::Forward:
-      (element == Element::Backup ? in_backup_ : in_forward_) = true;
       move_ = 0;
       break;
     case Element::Metronome:
-      in_metronome_ = true;
       beat_unit_ = 0;
       beat_dots_ = 0;
       break;
     case Element::BeatUnitDot:
-      if (in_metronome_) ++beat_dots_;
-      break;
-    case Element::Dynamics:
-      in_dynamics_ = true;
-      break;
-    case Element::Key:
-      in_key_ = true;
+      if (inside(Element::Metronome)) ++beat_dots_;
       break;
     case Element::Transpose:
-      in_transpose_ = true;
       chromatic_ = octave_change_ = 0;
       break;
     case Element::Sound:
@@ -681,6 +691,7 @@ void ScoreParser::on_end(std::string_view name) {
     on_text(element->element);
     collecting_ = Element::None;
   }
+  close(element->element);
   end_element(element->element);
 }
 
@@ -690,12 +701,10 @@ void ScoreParser::end_element(Element element) {
       end_note();
       break;
     case Element::Backup:
-      in_backup_ = false;
       position_ -= move_;
       if (position_ < 0) refuse("a backup goes back before the score's start");
       break;
     case Element::Forward:
-      in_forward_ = false;
       advance(position_, move_);
       if (position_ > measure_end_) measure_end_ = position_;
       break;
@@ -705,7 +714,6 @@ void ScoreParser::end_element(Element element) {
       }
       break;
     case Element::Direction:
-      in_direction_ = false;
       if (direction_sound_ >= 0) {
         add_velocity(direction_sound_);
       } else if (direction_mark_ >= 0) {
@@ -717,18 +725,8 @@ void ScoreParser::end_element(Element element) {
         score_.measures[score_.measure_count - 1].end = measure_end_;
       }
       break;
-    case Element::Metronome:
-      in_metronome_ = false;
-      break;
-    case Element::Dynamics:
-      in_dynamics_ = false;
-      break;
-    case Element::Key:
-      in_key_ = false;
-      break;
     case Element::Transpose:
       if (part_ < 0) break;
-      in_transpose_ = false;
       score_.parts[part_].transpose =
           static_cast<int>(chromatic_ + kSemitonesPerOctave * octave_change_);
       break;

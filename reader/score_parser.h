@@ -17,6 +17,9 @@
 namespace tonbrel {
 
 inline constexpr std::size_t kTextRoom = 256;
+// No MusicXML score nests the elements that the reader acts on nearly this
+// deep; a document that does is refused.
+inline constexpr int kDeepestOpenElements = 32;
 
 // The elements that the reader acts on.
 enum class Element : std::uint8_t {
@@ -104,6 +107,10 @@ class ScoreParser {
   void start_note();
   void end_note();
   bool chosen(int line) const;
+  // Whether an element of this kind is open around the one being read.
+  bool inside(Element element) const;
+  void open(Element element);
+  void close(Element element);
   void keep_note();
   void add_velocity(double velocity);
   // A direction's mark and its sound are one dynamics: the sound's where
@@ -117,7 +124,10 @@ class ScoreParser {
   char text_[kTextRoom] = {};
   std::size_t text_size_ = 0;
   bool text_cut_ = false;
-  int depth_ = 0;                       // of the open elements
+  int depth_ = 0;  // of all the open elements
+  // The open elements that the reader acts on, the innermost last.
+  Element open_[kDeepestOpenElements] = {};
+  int open_count_ = 0;
   Element collecting_ = Element::None;  // whose text is collected
   int field_ = -1;  // the stored code that a miscellaneous field names
   int part_ = -1;
@@ -126,9 +136,6 @@ class ScoreParser {
   std::int64_t measure_end_ = 0;
   int measure_index_ = -1;  // of the measure being read, in its part
   char measure_[kMeasureNumberRoom] = {};
-  bool in_note_ = false, in_backup_ = false, in_forward_ = false;
-  bool in_metronome_ = false, in_dynamics_ = false, in_transpose_ = false;
-  bool in_key_ = false;
   ScoreNote note_ = {};
   // A note's own voice and staff, where it has them; a chord's.
   std::optional<int> note_voice_, note_staff_;
@@ -138,7 +145,6 @@ class ScoreParser {
   int note_dots_ = 0;
   std::int64_t actual_notes_ = 0, normal_notes_ = 0;
   bool normal_type_ = false;
-  bool in_direction_ = false;
   double direction_mark_ = -1, direction_sound_ = -1;
   std::int64_t last_onset_ = 0;
   std::int64_t move_ = 0;  // a backup's or forward's duration

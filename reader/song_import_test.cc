@@ -13,6 +13,7 @@
 #include "bank/record_writer.h"
 #include "bank/stored_codes.h"
 #include "musicxml/score_document.h"
+#include "reader/score_parser.h"
 #include "reader/xml_arena.h"
 #include "tests/support/test_support.h"
 
@@ -938,6 +939,39 @@ TEST(ImportSongTest, KeepsEachRuleOfTheReadingAndTheMapping) {
   EXPECT_EQ(SongRecord(*dynamics.bank, 0).volume_code(2), 2);
   // A line with no dynamics takes the middle code too.
   EXPECT_EQ(SongRecord(*first.bank, 0).volume_code(0), 2);
+}
+
+// An element is read by the elements open around it, to any depth that a
+// score nests them, and no deeper than the reader holds.
+TEST(ImportSongTest, ReadsAnElementByTheElementsOpenAroundIt) {
+  const std::string divisions = "<divisions>1</divisions>";
+  Imported loose =
+      import_text(score_of(note("D4", 1), divisions + "<fifths>2</fifths>"));
+  EXPECT_EQ(loose.problem, "");
+  EXPECT_EQ(SongRecord(*loose.bank, 0).sharp_bits(), 0);
+  Imported in_key = import_text(score_of(
+      note("D4", 1), divisions + "<key><x><fifths>2</fifths></x></key>"));
+  EXPECT_EQ(key_signature_fifths(SongRecord(*in_key.bank, 0).sharp_bits(),
+                                 SongRecord(*in_key.bank, 0).flat_bits()),
+            2);
+  // Part, measure and direction are open around the dynamics.
+  auto nested = [](int dynamics) {
+    std::string open, close;
+    for (int i = 0; i < dynamics; ++i) {
+      open += "<dynamics>";
+      close += "</dynamics>";
+    }
+    return "<direction>" + open + "<pp/>" + close + "</direction>" +
+           note("C4", 1);
+  };
+  Imported deepest = import_text(score_of(nested(kDeepestOpenElements - 3)));
+  EXPECT_EQ(deepest.problem, "");
+  Imported shallow = import_text(score_of(nested(1)));
+  EXPECT_NE(SongRecord(*shallow.bank, 0).volume_code(0), 2);
+  EXPECT_EQ(SongRecord(*deepest.bank, 0).volume_code(0),
+            SongRecord(*shallow.bank, 0).volume_code(0));
+  EXPECT_EQ(import_text(score_of(nested(kDeepestOpenElements - 2))).problem,
+            "7:the score nests its elements deeper than the import reads");
 }
 
 TEST(ImportSongTest, HalvesToExactlyTheLastStepThatFits) {
