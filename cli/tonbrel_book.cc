@@ -44,7 +44,7 @@ constexpr int kLargestFileCount = 2 + 4 * kSongCount;
 // stack.
 SongBank bank;
 MidiBytes midi;
-ScoreText score;
+DocumentText score;
 int standard_output = kStandardOutput;
 int standard_error = kStandardError;
 OutputWriter standard_output_writer(file_sink, &standard_output);

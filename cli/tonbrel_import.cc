@@ -14,6 +14,7 @@
 #include "reader/library_revisions.h"
 #include "reader/midi_file.h"
 #include "reader/score_archive.h"
+#include "reader/score_reader.h"
 #include "reader/song_import.h"
 #include "util/file_replace.h"
 #include "util/platform.h"

@@ -7,7 +7,7 @@ namespace tonbrel {
 namespace {
 
 // In static storage rather than on the stack.
-ScoreText document;
+DocumentText document;
 
 std::string_view build_musicxml_file(const SongRecord& song) {
   document.clear();

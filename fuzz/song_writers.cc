@@ -13,7 +13,7 @@ int drop(void*, const char*, std::size_t) { return 0; }
 
 // In static storage: each is larger than a fuzz run's stack should hold.
 MidiBytes midi;
-ScoreText score;
+DocumentText score;
 OutputWriter sheet(drop, nullptr);
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "fuzz/song_writers.h"
 #include "reader/midi_file.h"
 #include "reader/score_archive.h"
+#include "reader/score_reader.h"
 #include "reader/song_import.h"
 #include "tests/support/test_support.h"
 

@@ -12,7 +12,7 @@
 #include "bank/cp932.h"
 #include "bank/song_bank.h"
 #include "bank/words.h"
-#include "musicxml/score_text.h"
+#include "musicxml/document_text.h"
 #include "util/room_text.h"
 #include "util/utf8.h"
 

@@ -40,7 +40,7 @@ Alterations key_alterations(const SongRecord& song, const KeySignature& key) {
 static_assert(std::size(kVolumeMarks) == kVolumeCodeCount);
 
 // MusicXML's dynamics: the velocity as a percentage of velocity 90.
-void append_dynamics(int velocity, ScoreText& out) {
+void append_dynamics(int velocity, DocumentText& out) {
   constexpr int kForteVelocity = 90;
   int hundredths = (velocity * kHundredthsPerUnit * kHundredthsPerUnit +
                     kForteVelocity / 2) /
@@ -59,7 +59,7 @@ bool lies_low(const PartNotes& notes) {
 }
 
 void write_opening(const SongRecord& song, int part, const PartNotes& notes,
-                   ScoreText& out) {
+                   DocumentText& out) {
   out.append(kAttributesOpen);
   std::optional<int> fifths =
       key_signature_fifths(song.sharp_bits(), song.flat_bits());
@@ -91,7 +91,7 @@ void write_opening(const SongRecord& song, int part, const PartNotes& notes,
 // Writes the notes and rests of a part, bar by bar, from step 0 on.
 class MeasureWriter {
  public:
-  MeasureWriter(const Alterations& key, ScoreText& out)
+  MeasureWriter(const Alterations& key, DocumentText& out)
       : key_(key), held_(key), out_(out) {}
 
   // The steps [start, start + length), sounding `note` or, when it is
@@ -143,7 +143,7 @@ class MeasureWriter {
 
   const Alterations& key_;
   Alterations held_;
-  ScoreText& out_;
+  DocumentText& out_;
 };
 
 // The steps of a part's bars: whole bars, at least one.
@@ -155,7 +155,7 @@ int bar_steps(int end) {
 }  // namespace
 
 void write_measures(const SongRecord& song, int part, const KeySignature& key,
-                    ScoreText& out) {
+                    DocumentText& out) {
   PartNotes notes;
   find_part_notes(song, part, key, notes);
   out.append(kPartOpen);

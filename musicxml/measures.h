@@ -16,15 +16,15 @@
 
 #include "bank/key_signature.h"
 #include "bank/song_bank.h"
+#include "musicxml/document_text.h"
 #include "musicxml/measure_texts.h"
-#include "musicxml/score_text.h"
 
 namespace tonbrel {
 
 // At most measure_texts::kLargestMeasuresSize bytes.
 // REQUIRES: 0 <= part < kPartCount.
 void write_measures(const SongRecord& song, int part, const KeySignature& key,
-                    ScoreText& out);
+                    DocumentText& out);
 
 }  // namespace tonbrel
 

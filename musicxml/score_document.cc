@@ -84,9 +84,9 @@ constexpr std::size_t kLargestHeadSize =
 
 constexpr std::size_t kLargestDocumentSize =
     kLargestHeadSize + kPartCount * kLargestMeasuresSize + kTail.size();
-static_assert(kLargestDocumentSize <= ScoreText::kCapacity);
+static_assert(kLargestDocumentSize <= DocumentText::kCapacity);
 
-void write_identification(const SongRecord& song, ScoreText& document) {
+void write_identification(const SongRecord& song, DocumentText& document) {
   document.append(kIdentificationOpen);
   StoredCodes codes = stored_codes(song);
   for (const StoredCodeField& field : kStoredCodeFields) {
@@ -99,13 +99,13 @@ void write_identification(const SongRecord& song, ScoreText& document) {
   document.append(kIdentificationClose);
 }
 
-void write_part_name(int part, ScoreText& document) {
+void write_part_name(int part, DocumentText& document) {
   document.append_bank_text(kPartLabel);
   document.append(" ");
   document.append_number(part + 1);
 }
 
-void write_score_part(int part, ScoreText& document) {
+void write_score_part(int part, DocumentText& document) {
   document.append(kScorePartOpen);
   document.append_number(part + 1);
   document.append(kPartNameOpen);
@@ -123,7 +123,7 @@ void write_score_part(int part, ScoreText& document) {
 
 }  // namespace
 
-void build_score_document(const SongRecord& song, ScoreText& document) {
+void build_score_document(const SongRecord& song, DocumentText& document) {
   document.append(kHead);
   if (!song.name().empty()) {
     document.append(kWorkOpen);

@@ -9,11 +9,11 @@
 #define TONBREL_MUSICXML_SCORE_DOCUMENT_H_
 
 #include "bank/song_bank.h"
-#include "musicxml/score_text.h"
+#include "musicxml/document_text.h"
 
 namespace tonbrel {
 
-void build_score_document(const SongRecord& song, ScoreText& document);
+void build_score_document(const SongRecord& song, DocumentText& document);
 
 }  // namespace tonbrel
 

@@ -20,7 +20,7 @@ namespace tonbrel {
 namespace {
 
 std::string document_of(const SongBank& bank, int song_index) {
-  auto document = std::make_unique<ScoreText>();
+  auto document = std::make_unique<DocumentText>();
   build_score_document(SongRecord(bank, song_index), *document);
   return std::string(document->bytes());
 }

@@ -2,9 +2,9 @@
 // file: its notes line by line, in one time unit for the whole score, and
 // what the import takes from around them (the title, the first tempo, key
 // and dynamics, the transpositions and the codes that tonbrel-musicxml
-// keeps). read_score fills it from a MusicXML document's bytes, fed in
-// chunks, with the parser's memory in the caller's fixed arena.
-// A refusal is a message and, where it has one, the measure's number.
+// keeps). reader/score_reader reads it from a MusicXML document and
+// reader/midi_file from a MIDI file. A refusal is a message and, where it
+// has one, the measure's number.
 
 #ifndef TONBREL_READER_SCORE_H_
 #define TONBREL_READER_SCORE_H_
@@ -13,7 +13,6 @@
 #include <numeric>
 
 #include "bank/stored_codes.h"
-#include "reader/xml_arena.h"
 
 namespace tonbrel {
 
@@ -136,14 +135,6 @@ void clear_score(Score& score);
 
 // "part 1 staff 1 voice 2", or for a MIDI file the line's own name.
 void write_line_name(const Score& score, int line, char (&name)[kLineNameRoom]);
-
-// Feeds a reader the score's bytes.
-using ScoreSource = long (*)(void* context, char* bytes, std::size_t size);
-
-// Reads the score that `read_some` gives, in chunks, until it ends (0) or
-// fails (-1, with errno set), with the parser's memory in `arena`.
-ScoreProblem read_score(ScoreSource read_some, void* context, Score& score,
-                        XmlArena& arena);
 
 }  // namespace tonbrel
 

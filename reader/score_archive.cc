@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "reader/expat_memory.h"
+#include "reader/score_reader.h"
 
 namespace tonbrel {
 

@@ -1,3 +1,5 @@
+#include "reader/score_reader.h"
+
 #include <expat.h>
 
 #include <cerrno>
@@ -5,8 +7,7 @@
 #include <cstring>
 
 #include "reader/expat_memory.h"
-#include "reader/score.h"
-#include "reader/score_parser.h"
+#include "reader/score_handlers.h"
 
 namespace tonbrel {
 
@@ -16,24 +17,24 @@ constexpr std::size_t kChunkSize = 16 * 1024;
 constexpr char kTooDeep[] =
     "the score is nested too deeply, or a name in it is too long";
 
-// expat's handlers, each handing its event to the parser.
-void XMLCALL on_start(void* parser, const XML_Char* name,
+// expat's handlers, each handing its event to the score's handlers.
+void XMLCALL on_start(void* handlers, const XML_Char* name,
                       const XML_Char** attributes) {
-  static_cast<ScoreParser*>(parser)->on_start(name, attributes);
+  static_cast<ScoreHandlers*>(handlers)->on_start(name, attributes);
 }
 
-void XMLCALL on_end(void* parser, const XML_Char* name) {
-  static_cast<ScoreParser*>(parser)->on_end(name);
+void XMLCALL on_end(void* handlers, const XML_Char* name) {
+  static_cast<ScoreHandlers*>(handlers)->on_end(name);
 }
 
-void XMLCALL on_text(void* parser, const XML_Char* bytes, int size) {
-  static_cast<ScoreParser*>(parser)->on_text_bytes(bytes, size);
+void XMLCALL on_text(void* handlers, const XML_Char* bytes, int size) {
+  static_cast<ScoreHandlers*>(handlers)->on_text_bytes(bytes, size);
 }
 
-void XMLCALL on_entity(void* parser, const XML_Char*, int, const XML_Char*, int,
-                       const XML_Char*, const XML_Char*, const XML_Char*,
+void XMLCALL on_entity(void* handlers, const XML_Char*, int, const XML_Char*,
+                       int, const XML_Char*, const XML_Char*, const XML_Char*,
                        const XML_Char*) {
-  static_cast<ScoreParser*>(parser)->refuse(
+  static_cast<ScoreHandlers*>(handlers)->refuse(
       "the score declares entities, which a score has no need of");
 }
 
@@ -42,44 +43,44 @@ void XMLCALL on_entity(void* parser, const XML_Char*, int, const XML_Char*, int,
 constexpr char kDeclares[] =
     "the score declares its own document type, which a score has no need of";
 
-void XMLCALL on_element_declaration(void* parser, const XML_Char*,
+void XMLCALL on_element_declaration(void* handlers, const XML_Char*,
                                     XML_Content* model) {
-  auto& score_parser = *static_cast<ScoreParser*>(parser);
-  XML_FreeContentModel(score_parser.expat(), model);
-  score_parser.refuse(kDeclares);
+  auto& score_handlers = *static_cast<ScoreHandlers*>(handlers);
+  XML_FreeContentModel(score_handlers.expat(), model);
+  score_handlers.refuse(kDeclares);
 }
 
-void XMLCALL on_attribute_declaration(void* parser, const XML_Char*,
+void XMLCALL on_attribute_declaration(void* handlers, const XML_Char*,
                                       const XML_Char*, const XML_Char*,
                                       const XML_Char*, int) {
-  static_cast<ScoreParser*>(parser)->refuse(kDeclares);
+  static_cast<ScoreHandlers*>(handlers)->refuse(kDeclares);
 }
 
-void XMLCALL on_notation_declaration(void* parser, const XML_Char*,
+void XMLCALL on_notation_declaration(void* handlers, const XML_Char*,
                                      const XML_Char*, const XML_Char*,
                                      const XML_Char*) {
-  static_cast<ScoreParser*>(parser)->refuse(kDeclares);
+  static_cast<ScoreHandlers*>(handlers)->refuse(kDeclares);
 }
 
 // An entity that the document does not declare: a DTD that is never read
 // would have declared it.
-void XMLCALL on_skipped(void* parser, const XML_Char*, int) {
-  static_cast<ScoreParser*>(parser)->refuse(
+void XMLCALL on_skipped(void* handlers, const XML_Char*, int) {
+  static_cast<ScoreHandlers*>(handlers)->refuse(
       "the score uses an entity that it does not declare");
 }
 
 // Feeds expat the score in chunks until it ends, fails or is refused.
-void feed(XML_Parser expat, ScoreParser& parser, ScoreSource read_some,
+void feed(XML_Parser expat, ScoreHandlers& handlers, ScoreSource read_some,
           void* context) {
   for (;;) {
     void* buffer = XML_GetBuffer(expat, kChunkSize);
     if (buffer == nullptr) {
-      parser.refuse(kTooDeep);
+      handlers.refuse(kTooDeep);
       return;
     }
     long size = read_some(context, static_cast<char*>(buffer), kChunkSize);
     if (size < 0) {
-      parser.refuse(std::strerror(errno));
+      handlers.refuse(std::strerror(errno));
       return;
     }
     if (XML_ParseBuffer(expat, static_cast<int>(size), size == 0) !=
@@ -98,8 +99,8 @@ ScoreProblem read_score(ScoreSource read_some, void* context, Score& score,
   arena.clear();
   ExpatArena memory(arena);
   XML_Parser expat = XML_ParserCreate_MM(nullptr, &kExpatArenaMemory, nullptr);
-  ScoreParser parser(score, expat);
-  XML_SetUserData(expat, &parser);
+  ScoreHandlers handlers(score, expat);
+  XML_SetUserData(expat, &handlers);
   XML_SetElementHandler(expat, on_start, on_end);
   XML_SetCharacterDataHandler(expat, on_text);
   XML_SetEntityDeclHandler(expat, on_entity);
@@ -108,11 +109,11 @@ ScoreProblem read_score(ScoreSource read_some, void* context, Score& score,
   XML_SetNotationDeclHandler(expat, on_notation_declaration);
   XML_SetSkippedEntityHandler(expat, on_skipped);
   XML_SetParamEntityParsing(expat, XML_PARAM_ENTITY_PARSING_NEVER);
-  feed(expat, parser, read_some, context);
-  ScoreProblem& problem = parser.problem();
+  feed(expat, handlers, read_some, context);
+  ScoreProblem& problem = handlers.problem();
   XML_Error error = XML_GetErrorCode(expat);
   if (problem.message[0] == '\0' && error == XML_ERROR_NO_MEMORY) {
-    parser.refuse(kTooDeep);
+    handlers.refuse(kTooDeep);
   } else if (problem.message[0] == '\0' && error != XML_ERROR_NONE) {
     std::snprintf(problem.message, kMessageRoom,
                   "the score is not well-formed XML (%s at line %lu)",

@@ -13,7 +13,8 @@
 #include "bank/record_writer.h"
 #include "bank/stored_codes.h"
 #include "musicxml/score_document.h"
-#include "reader/score_parser.h"
+#include "reader/score_handlers.h"
+#include "reader/score_reader.h"
 #include "reader/xml_arena.h"
 #include "tests/support/test_support.h"
 
@@ -491,7 +492,7 @@ std::string our_twinkle(const std::string& from = "",
   std::string bank = read_source_file("examples/demo.bank");
   auto demo = std::make_unique<SongBank>();
   std::memcpy(demo->image, bank.data(), kBankSize);
-  auto text = std::make_unique<ScoreText>();
+  auto text = std::make_unique<DocumentText>();
   build_score_document(SongRecord(*demo, 1), *text);
   std::string score(text->bytes());
   for (std::size_t at = from.empty() ? std::string::npos : score.find(from);

@@ -42,7 +42,7 @@ SongBank bank_room;
 char text[kTextCapacity];
 std::size_t text_size = 0;
 MidiBytes midi_file;
-ScoreText score_document;
+DocumentText score_document;
 WebNote notes[kPartCount * kStepsPerPart];
 PartNotes part_notes;
 std::string_view output;

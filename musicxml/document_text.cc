@@ -1,4 +1,4 @@
-#include "musicxml/score_text.h"
+#include "musicxml/document_text.h"
 
 #include "bank/cp932.h"
 #include "util/markup.h"
@@ -29,7 +29,7 @@ std::string_view reference_of(char32_t code_point) {
 
 }  // namespace
 
-void ScoreText::append_number(int number) {
+void DocumentText::append_number(int number) {
   char digits[kLargestNumberSize];
   std::size_t at = sizeof(digits);
   unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number)
@@ -42,7 +42,7 @@ void ScoreText::append_number(int number) {
   append({digits + at, sizeof(digits) - at});
 }
 
-void ScoreText::append_bank_text(std::string_view text) {
+void DocumentText::append_bank_text(std::string_view text) {
   for_each_cp932_char(text, [this](char32_t code_point) {
     std::string_view reference = reference_of(code_point);
     if (!reference.empty()) {

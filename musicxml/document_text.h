@@ -4,8 +4,8 @@
 // references, CR, LF and tab as character references, and any other
 // control character that XML 1.0 forbids as U+FFFD.
 
-#ifndef TONBREL_MUSICXML_SCORE_TEXT_H_
-#define TONBREL_MUSICXML_SCORE_TEXT_H_
+#ifndef TONBREL_MUSICXML_DOCUMENT_TEXT_H_
+#define TONBREL_MUSICXML_DOCUMENT_TEXT_H_
 
 #include <cstddef>
 #include <cstring>
@@ -18,13 +18,13 @@ namespace tonbrel {
 // The most bytes that one byte of bank text becomes: "&quot;".
 inline constexpr std::size_t kLargestEscapedByteSize = 6;
 
-class ScoreText {
+class DocumentText {
  public:
   static constexpr std::size_t kCapacity = 480 * 1024;
 
-  ScoreText() = default;
-  ScoreText(const ScoreText&) = delete;
-  ScoreText& operator=(const ScoreText&) = delete;
+  DocumentText() = default;
+  DocumentText(const DocumentText&) = delete;
+  DocumentText& operator=(const DocumentText&) = delete;
 
   void clear() { size_ = 0; }
   std::string_view bytes() const { return {bytes_, size_}; }
@@ -63,4 +63,4 @@ inline constexpr std::size_t kLargestNumberSize = 11;  // "-2147483648"
 
 }  // namespace tonbrel
 
-#endif  // TONBREL_MUSICXML_SCORE_TEXT_H_
+#endif  // TONBREL_MUSICXML_DOCUMENT_TEXT_H_

@@ -2,8 +2,8 @@
 // read, what their text means, where each note falls in time and in which
 // line. The reader (score_reader.cc) drives expat and calls these.
 
-#ifndef TONBREL_READER_SCORE_PARSER_H_
-#define TONBREL_READER_SCORE_PARSER_H_
+#ifndef TONBREL_READER_SCORE_HANDLERS_H_
+#define TONBREL_READER_SCORE_HANDLERS_H_
 
 #include <expat.h>
 
@@ -64,9 +64,9 @@ enum class Element : std::uint8_t {
   Sound,
 };
 
-class ScoreParser {
+class ScoreHandlers {
  public:
-  ScoreParser(Score& score, XML_Parser parser)
+  ScoreHandlers(Score& score, XML_Parser parser)
       : score_(score), parser_(parser) {}
 
   void on_start(std::string_view name, const XML_Char** attributes);
@@ -156,4 +156,4 @@ class ScoreParser {
 
 }  // namespace tonbrel
 
-#endif  // TONBREL_READER_SCORE_PARSER_H_
+#endif  // TONBREL_READER_SCORE_HANDLERS_H_

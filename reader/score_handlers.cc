@@ -1,4 +1,4 @@
-#include "reader/score_parser.h"
+#include "reader/score_handlers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +186,7 @@ std::optional<std::int64_t> read_any_count(std::string_view text) {
 
 }  // namespace
 
-void ScoreParser::on_text_bytes(const XML_Char* bytes, int size) {
+void ScoreHandlers::on_text_bytes(const XML_Char* bytes, int size) {
   if (collecting_ == Element::None) return;
   std::size_t room = kTextRoom - 1 - text_size_;
   text_cut_ = text_cut_ || static_cast<std::size_t>(size) > room;
@@ -198,14 +198,14 @@ void ScoreParser::on_text_bytes(const XML_Char* bytes, int size) {
   text_[text_size_] = '\0';
 }
 
-void ScoreParser::refuse(const char* message) {
+void ScoreHandlers::refuse(const char* message) {
   if (problem_.message[0] != '\0') return;
   copy_text(problem_.message, kMessageRoom, message);
   copy_text(problem_.measure, kMeasureNumberRoom, measure_);
   XML_StopParser(parser_, XML_FALSE);
 }
 
-void ScoreParser::set_divisions(std::optional<std::int64_t> divisions) {
+void ScoreHandlers::set_divisions(std::optional<std::int64_t> divisions) {
   if (!divisions || *divisions <= 0 || *divisions > kFinestUnits) {
     refuse("the score's divisions are not a count of 1 or more");
     return;
@@ -220,7 +220,7 @@ void ScoreParser::set_divisions(std::optional<std::int64_t> divisions) {
 }
 
 // Every time of the score so far in units `factor` times finer.
-void ScoreParser::refine_units(std::int64_t factor) {
+void ScoreHandlers::refine_units(std::int64_t factor) {
   for (int i = 0; i < score_.note_count; ++i) {
     score_.notes[i].onset *= factor;
     score_.notes[i].duration *= factor;
@@ -242,7 +242,7 @@ void ScoreParser::refine_units(std::int64_t factor) {
 // divisions (171/1024 for a sixteenth of a triplet) is read as its exact
 // value, in units fine enough to hold it, where it is within 1/64 of a
 // quarter of it.
-void ScoreParser::round_to_tuplet() {
+void ScoreHandlers::round_to_tuplet() {
   if (actual_notes_ <= 0 || normal_notes_ <= 0 || normal_type_ ||
       note_value_ == 0 || note_dots_ > kMostTupletDots ||
       actual_notes_ > kMostTupletNotes || normal_notes_ > kMostTupletNotes ||
@@ -265,12 +265,12 @@ void ScoreParser::round_to_tuplet() {
   score_.tuplets_rounded = true;
 }
 
-std::string_view ScoreParser::number_text() const {
+std::string_view ScoreHandlers::number_text() const {
   return text_cut_ ? std::string_view() : std::string_view(text_, text_size_);
 }
 
 // A duration of the score in its units; refuses what is not one.
-std::int64_t ScoreParser::units() {
+std::int64_t ScoreHandlers::units() {
   std::optional<std::int64_t> value =
       read_whole_decimal(number_text(), 0, kLongestQuarters * divisions_);
   if (!value) {
@@ -282,7 +282,7 @@ std::int64_t ScoreParser::units() {
 
 // Moves `time` on by `units`, which the score's bound keeps from
 // overflowing; refuses a time past the bound.
-void ScoreParser::advance(std::int64_t& time, std::int64_t units) {
+void ScoreHandlers::advance(std::int64_t& time, std::int64_t units) {
   if (time + units > kLongestQuarters * score_.units_per_quarter) {
     refuse("the score is longer than any song");
     return;
@@ -290,7 +290,7 @@ void ScoreParser::advance(std::int64_t& time, std::int64_t units) {
   time += units;
 }
 
-int ScoreParser::line_of(int staff, int voice) {
+int ScoreHandlers::line_of(int staff, int voice) {
   for (int i = 0; i < score_.line_count; ++i) {
     const ScoreLine& line = score_.lines[i];
     if (line.part == part_ && line.staff == staff && line.voice == voice) {
@@ -305,7 +305,7 @@ int ScoreParser::line_of(int staff, int voice) {
   return score_.line_count++;
 }
 
-void ScoreParser::add_velocity(double velocity) {
+void ScoreHandlers::add_velocity(double velocity) {
   if (part_ < 0) return;
   ScorePart& part = score_.parts[part_];
   if (!part.has_velocity) {
@@ -316,7 +316,7 @@ void ScoreParser::add_velocity(double velocity) {
   }
 }
 
-void ScoreParser::read_transpose(Element element) {
+void ScoreHandlers::read_transpose(Element element) {
   std::optional<std::int64_t> value =
       element == Element::Chromatic
           ? read_whole_decimal(number_text(), -kLargestCount, kLargestCount)
@@ -328,7 +328,7 @@ void ScoreParser::read_transpose(Element element) {
   (element == Element::Chromatic ? chromatic_ : octave_change_) = *value;
 }
 
-void ScoreParser::start_note() {
+void ScoreHandlers::start_note() {
   note_ = ScoreNote{};
   copy_text(note_.measure, kMeasureNumberRoom, measure_);
   note_voice_.reset();
@@ -339,7 +339,7 @@ void ScoreParser::start_note() {
 }
 
 // True where the reading's choice keeps a note of this line and measure.
-bool ScoreParser::chosen(int line) const {
+bool ScoreHandlers::chosen(int line) const {
   const NoteChoice& choice = score_.choice;
   if (!choice.chosen) return true;
   if (measure_index_ < choice.first_measure ||
@@ -359,7 +359,7 @@ bool ScoreParser::chosen(int line) const {
 
 // Keeps the note where the choice does and the room holds it; a note that
 // does not fit marks where the notes kept end.
-void ScoreParser::keep_note() {
+void ScoreHandlers::keep_note() {
   if (!chosen(note_.line)) return;
   if (score_.note_count == kMostScoreNotes) {
     if (!score_.notes_overflow) score_.kept_until = note_.onset;
@@ -369,7 +369,7 @@ void ScoreParser::keep_note() {
   score_.notes[score_.note_count++] = note_;
 }
 
-void ScoreParser::end_note() {
+void ScoreHandlers::end_note() {
   if (part_ < 0) return;
   round_to_tuplet();
   // A chord's note without a voice or staff of its own is the chord's.
@@ -389,13 +389,13 @@ void ScoreParser::end_note() {
 }
 
 // A count of the note, such as its voice or staff; refuses what is none.
-int ScoreParser::given_count(const char* problem) {
+int ScoreHandlers::given_count(const char* problem) {
   std::optional<std::int64_t> value = read_any_count(number_text());
   if (!value) refuse(problem);
   return value ? static_cast<int>(*value) : 1;
 }
 
-void ScoreParser::on_text(Element element) {
+void ScoreHandlers::on_text(Element element) {
   std::string_view text = number_text();
   switch (element) {
     case Element::WorkTitle:
@@ -470,7 +470,7 @@ void ScoreParser::on_text(Element element) {
   }
 }
 
-void ScoreParser::read_code() {
+void ScoreHandlers::read_code() {
   const StoredCodeField& field = kStoredCodeFields[field_];
   std::optional<std::int64_t> value =
       read_count(number_text(), field.lowest, field.highest);
@@ -482,21 +482,21 @@ void ScoreParser::read_code() {
   score_.has_code[field_] = true;
 }
 
-void ScoreParser::read_fifths() {
+void ScoreHandlers::read_fifths() {
   std::optional<std::int64_t> value = read_any_count(number_text());
   if (!value) refuse("a key's fifths are not a count of fifths");
   score_.has_fifths = value.has_value();
   score_.fifths = value ? static_cast<int>(*value) : 0;
 }
 
-void ScoreParser::read_alter() {
+void ScoreHandlers::read_alter() {
   std::optional<double> value = read_decimal(
       number_text(), -static_cast<double>(kLargestCount), kLargestCount);
   if (!value) refuse("a note's alter is not a number of semitones");
   note_.alter = value.value_or(0);
 }
 
-void ScoreParser::read_octave() {
+void ScoreHandlers::read_octave() {
   std::optional<std::int64_t> value =
       read_count(number_text(), 0, kHighestScoreOctave);
   if (!value) refuse("a note's octave is not a number from 0 to 9");
@@ -505,7 +505,7 @@ void ScoreParser::read_octave() {
 
 // A metronome mark's beats a minute are display text in MusicXML: text
 // that is no number gives no tempo.
-void ScoreParser::read_per_minute() {
+void ScoreHandlers::read_per_minute() {
   std::optional<double> per_minute =
       read_decimal(number_text(), 0, kLargestLevel);
   if (score_.metronome_tempo != 0 || beat_unit_ <= 0 || !per_minute) return;
@@ -514,7 +514,7 @@ void ScoreParser::read_per_minute() {
   score_.metronome_tempo = *per_minute * dotted;
 }
 
-void ScoreParser::read_sound(const XML_Char** attributes) {
+void ScoreHandlers::read_sound(const XML_Char** attributes) {
   const XML_Char* tempo = attribute(attributes, "tempo");
   if (tempo != nullptr) {
     std::optional<double> value = read_decimal(tempo, 0, kLargestLevel);
@@ -529,14 +529,14 @@ void ScoreParser::read_sound(const XML_Char** attributes) {
   }
 }
 
-void ScoreParser::direction_velocity(double velocity, bool from_sound) {
+void ScoreHandlers::direction_velocity(double velocity, bool from_sound) {
   if (!inside(Element::Direction)) return add_velocity(velocity);
   (from_sound ? direction_sound_ : direction_mark_) = velocity;
 }
 
 // The root must be a partwise score, in no namespace as MusicXML is.
-void ScoreParser::check_root(std::string_view name,
-                             const XML_Char** attributes) {
+void ScoreHandlers::check_root(std::string_view name,
+                               const XML_Char** attributes) {
   if (is(name, "score-timewise")) {
     refuse("the score is timewise; the import reads partwise scores");
   } else if (!is(name, "score-partwise")) {
@@ -546,7 +546,8 @@ void ScoreParser::check_root(std::string_view name,
   }
 }
 
-void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
+void ScoreHandlers::on_start(std::string_view name,
+                             const XML_Char** attributes) {
   const NamedElement* element = element_named(name);
   if (element != nullptr && element->collects) {
     collecting_ = element->element;
@@ -565,11 +566,11 @@ void ScoreParser::on_start(std::string_view name, const XML_Char** attributes) {
   start_element(element->element, attributes);
 }
 
-bool ScoreParser::inside(Element element) const {
+bool ScoreHandlers::inside(Element element) const {
   return std::find(open_, open_ + open_count_, element) != open_ + open_count_;
 }
 
-void ScoreParser::open(Element element) {
+void ScoreHandlers::open(Element element) {
   if (open_count_ == kDeepestOpenElements) {
     refuse("the score nests its elements deeper than the import reads");
     return;
@@ -578,11 +579,12 @@ void ScoreParser::open(Element element) {
 }
 
 // A refused document may still end elements that were never opened.
-void ScoreParser::close(Element element) {
+void ScoreHandlers::close(Element element) {
   if (open_count_ > 0 && open_[open_count_ - 1] == element) --open_count_;
 }
 
-void ScoreParser::start_element(Element element, const XML_Char** attributes) {
+void ScoreHandlers::start_element(Element element,
+                                  const XML_Char** attributes) {
   switch (element) {
     case Element::Field:
       start_field(attribute(attributes, "name"));
@@ -643,14 +645,14 @@ void ScoreParser::start_element(Element element, const XML_Char** attributes) {
   }
 }
 
-void ScoreParser::start_field(const XML_Char* name) {
+void ScoreHandlers::start_field(const XML_Char* name) {
   field_ = -1;
   for (int i = 0; name != nullptr && i < kStoredCodeCount; ++i) {
     if (kStoredCodeFields[i].name == name) field_ = i;
   }
 }
 
-void ScoreParser::start_part() {
+void ScoreHandlers::start_part() {
   if (score_.part_count == kMostScoreParts) {
     refuse("the score has more parts than the import can tell apart");
     return;
@@ -662,8 +664,8 @@ void ScoreParser::start_part() {
   measure_index_ = -1;
 }
 
-void ScoreParser::start_measure(const XML_Char* number,
-                                const XML_Char* implicit) {
+void ScoreHandlers::start_measure(const XML_Char* number,
+                                  const XML_Char* implicit) {
   copy_text(measure_, kMeasureNumberRoom, number != nullptr ? number : "");
   position_ = measure_end_;
   ++measure_index_;
@@ -678,12 +680,12 @@ void ScoreParser::start_measure(const XML_Char* number,
   measure.implicit = implicit != nullptr && is(implicit, "yes");
 }
 
-void ScoreParser::start_tie(const XML_Char* type) {
+void ScoreHandlers::start_tie(const XML_Char* type) {
   if (type != nullptr && is(type, "start")) note_.tie_start = true;
   if (type != nullptr && is(type, "stop")) note_.tie_stop = true;
 }
 
-void ScoreParser::on_end(std::string_view name) {
+void ScoreHandlers::on_end(std::string_view name) {
   --depth_;
   const NamedElement* element = element_named(name);
   if (element == nullptr) return;
@@ -695,7 +697,7 @@ void ScoreParser::on_end(std::string_view name) {
   end_element(element->element);
 }
 
-void ScoreParser::end_element(Element element) {
+void ScoreHandlers::end_element(Element element) {
   switch (element) {
     case Element::Note:
       end_note();
