@@ -328,6 +328,9 @@ void ScoreHandlers::read_transpose(Element element) {
   (element == Element::Chromatic ? chromatic_ : octave_change_) = *value;
 }
 
+// What a note's elements set is the note's until the next note starts, and
+// is read only as the note ends; so only an element whose text may be
+// refused looks at where it stands.
 void ScoreHandlers::start_note() {
   note_ = ScoreNote{};
   copy_text(note_.measure, kMeasureNumberRoom, measure_);
@@ -419,8 +422,7 @@ void ScoreHandlers::on_text(Element element) {
       if (inside(Element::Transpose)) read_transpose(element);
       break;
     case Element::Step:
-      if (inside(Element::Note) && text_size_ == 1 && text_[0] >= 'A' &&
-          text_[0] <= 'G') {
+      if (text_size_ == 1 && text_[0] >= 'A' && text_[0] <= 'G') {
         note_.step = (text_[0] - 'A' + 5) % 7;  // C is 0
       }
       break;
@@ -440,7 +442,7 @@ void ScoreHandlers::on_text(Element element) {
       break;
     case Element::NoteType:
       for (const TypeValue& type : kNoteTypes) {
-        if (inside(Element::Note) && type.name == text) {
+        if (type.name == text) {
           note_value_ = type.value;
           break;
         }
@@ -448,10 +450,8 @@ void ScoreHandlers::on_text(Element element) {
       break;
     case Element::ActualNotes:
     case Element::NormalNotes:
-      if (inside(Element::Note)) {
-        (element == Element::ActualNotes ? actual_notes_ : normal_notes_) =
-            read_count(text, 1, kLargestCount).value_or(0);
-      }
+      (element == Element::ActualNotes ? actual_notes_ : normal_notes_) =
+          read_count(text, 1, kLargestCount).value_or(0);
       break;
     case Element::Staff:
       if (inside(Element::Note))
@@ -600,28 +600,28 @@ void ScoreHandlers::start_element(Element element,
       start_note();
       break;
     case Element::Grace:
-      note_.grace = note_.grace || inside(Element::Note);
+      note_.grace = true;
       break;
     case Element::Chord:
-      note_.chord = note_.chord || inside(Element::Note);
+      note_.chord = true;
       break;
     case Element::Dot:
-      if (inside(Element::Note)) ++note_dots_;
+      ++note_dots_;
       break;
     case Element::Direction:
       direction_mark_ = direction_sound_ = -1;
       break;
     case Element::NormalType:
-      normal_type_ = normal_type_ || inside(Element::Note);
+      normal_type_ = true;
       break;
     case Element::Rest:
-      note_.rest = note_.rest || inside(Element::Note);
+      note_.rest = true;
       break;
     case Element::Unpitched:
-      note_.unpitched = note_.unpitched || inside(Element::Note);
+      note_.unpitched = true;
       break;
     case Element::Tie:
-      if (inside(Element::Note)) start_tie(attribute(attributes, "type"));
+      start_tie(attribute(attributes, "type"));
       break;
     case Element::Backup:
     case Element::Forward:
@@ -632,7 +632,7 @@ void ScoreHandlers::start_element(Element element,
       beat_dots_ = 0;
       break;
     case Element::BeatUnitDot:
-      if (inside(Element::Metronome)) ++beat_dots_;
+      ++beat_dots_;
       break;
     case Element::Transpose:
       chromatic_ = octave_change_ = 0;

@@ -975,6 +975,69 @@ TEST(ImportSongTest, ReadsAnElementByTheElementsOpenAroundIt) {
             "7:the score nests its elements deeper than the import reads");
 }
 
+// A note's, a metronome's or a transposition's element outside the element
+// that it belongs to, a part's outside any part, and what names no field
+// or tie, change nothing: not even where its text is no number.
+TEST(ImportSongTest, PassesByAnElementOutsideTheElementThatItBelongsTo) {
+  enum Where { kInMeasure, kBeforePart, kInFirstNote };
+  struct Case {
+    Where where;
+    std::string text;
+  };
+  const Case cases[] = {
+      {kInMeasure, "<step>D</step>"},
+      {kInMeasure, "<alter>x</alter>"},
+      {kInMeasure, "<octave>x</octave>"},
+      {kInMeasure, "<voice>x</voice>"},
+      {kInMeasure, "<staff>x</staff>"},
+      {kInMeasure, "<type>eighth</type>"},
+      {kInMeasure,
+       "<time-modification><actual-notes>3</actual-notes><normal-notes>2"
+       "</normal-notes><normal-type>eighth</normal-type></time-modification>"},
+      {kInMeasure, "<dot/>"},
+      {kInMeasure, "<grace/>"},
+      {kInMeasure, "<chord/>"},
+      {kInMeasure, "<rest/>"},
+      {kInMeasure, "<unpitched/>"},
+      {kInMeasure, "<tie type=\"stop\"/>"},
+      {kInMeasure,
+       "<beat-unit>quarter</beat-unit><beat-unit-dot/><per-minute>200"
+       "</per-minute>"},
+      {kInMeasure, "<chromatic>x</chromatic><octave-change>x</octave-change>"},
+      {kInMeasure, "<transpose><chromatic>0</chromatic></transpose>"},
+      {kInMeasure, "<movement-title>M</movement-title>"},
+      {kInMeasure, "<miscellaneous-field name=\"x\">5</miscellaneous-field>"},
+      {kInMeasure, "<miscellaneous-field>5</miscellaneous-field>"},
+      {kBeforePart,
+       "<note><pitch><step>D</step><octave>4</octave></pitch>"
+       "<duration>3</duration></note>"},
+      {kBeforePart, "<direction><sound dynamics=\"20\"/></direction>"},
+      {kBeforePart, "<transpose><chromatic>2</chromatic></transpose>"},
+      {kInFirstNote, "<tie/>"},
+      {kInFirstNote, "<tie type=\"continue\"/>"},
+  };
+  auto score = [](const Case* row) {
+    std::string text = score_of(
+        (row && row->where == kInMeasure ? row->text : "") +
+        note("C4", 2, row && row->where == kInFirstNote ? row->text : "") +
+        note("E4", 1));
+    if (row && row->where == kBeforePart) {
+      text.insert(text.find("<part "), row->text);
+    }
+    return text;
+  };
+  Imported plain = import_text(score(nullptr));
+  ASSERT_EQ(plain.problem, "");
+  for (const Case& row : cases) {
+    Imported imported = import_text(score(&row));
+    EXPECT_EQ(imported.problem, "") << row.text;
+    EXPECT_EQ(imported.warnings, plain.warnings) << row.text;
+    EXPECT_EQ(std::memcmp(imported.bank->image, plain.bank->image, kBankSize),
+              0)
+        << row.text;
+  }
+}
+
 TEST(ImportSongTest, HalvesToExactlyTheLastStepThatFits) {
   // 128 quarters at 60 a minute: halved once, to 256 eighths at 120.
   std::string music = "<direction><sound tempo=\"60\"/></direction>" +
