@@ -109,8 +109,8 @@ constexpr ElementSlots make_element_slots() {
 constexpr ElementSlots kElementSlotTable = make_element_slots();
 
 // The element of that name, or null for one that the reader passes by.
+// REQUIRES: `name` is not empty, as no XML name is.
 const NamedElement* element_named(std::string_view name) {
-  if (name.empty()) return nullptr;
   for (std::size_t slot = slot_of(name);
        kElementSlotTable.element[slot] != kNoElement;
        slot = (slot + 1) % kElementSlots) {
@@ -422,9 +422,7 @@ void ScoreHandlers::on_text(Element element) {
       if (inside(Element::Transpose)) read_transpose(element);
       break;
     case Element::Step:
-      if (text_size_ == 1 && text_[0] >= 'A' && text_[0] <= 'G') {
-        note_.step = (text_[0] - 'A' + 5) % 7;  // C is 0
-      }
+      if (inside(Element::Note)) read_step();
       break;
     case Element::Alter:
       if (inside(Element::Note)) read_alter();
@@ -487,6 +485,15 @@ void ScoreHandlers::read_fifths() {
   if (!value) refuse("a key's fifths are not a count of fifths");
   score_.has_fifths = value.has_value();
   score_.fifths = value ? static_cast<int>(*value) : 0;
+}
+
+void ScoreHandlers::read_step() {
+  std::string_view step = collapsed(number_text());
+  if (step.size() != 1 || step[0] < 'A' || step[0] > 'G') {
+    refuse("a note's step is not a letter from A to G");
+    return;
+  }
+  note_.step = (step[0] - 'A' + 5) % 7;  // C is 0
 }
 
 void ScoreHandlers::read_alter() {
@@ -723,7 +730,7 @@ void ScoreHandlers::end_element(Element element) {
       }
       break;
     case Element::Measure:
-      if (part_ == 0 && score_.measure_count > 0) {
+      if (part_ == 0) {
         score_.measures[score_.measure_count - 1].end = measure_end_;
       }
       break;

@@ -98,6 +98,7 @@ class ScoreHandlers {
   int given_count(const char* problem);
   void read_code();
   void read_fifths();
+  void read_step();
   void read_alter();
   void read_octave();
   void read_per_minute();

@@ -18,12 +18,6 @@ bool is_space(char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view collapsed(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The digits at the front of `text`, taken off it.
 std::string_view take_digits(std::string_view& text) {
   std::size_t size = 0;
@@ -66,6 +60,12 @@ std::optional<double> exact_whole(std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view collapsed(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 std::optional<std::int64_t> read_count(std::string_view text,
                                        std::int64_t lowest,

@@ -14,6 +14,9 @@
 
 namespace tonbrel {
 
+// `text` without the spaces around it.
+std::string_view collapsed(std::string_view text);
+
 // The count that `text` holds, or nothing where it holds none or one
 // outside lowest to highest. REQUIRES: both bounds lie within 2^53, where
 // every count is a double.

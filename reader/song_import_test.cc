@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -483,6 +484,43 @@ TEST(ImportSongTest, ReadsARoundedTupletAsItsExactValue) {
   EXPECT_EQ(as_written.problem, "");
   EXPECT_EQ(notes_of(*as_written.bank),
             (std::vector<std::string>{"60 0+25", "62 25+103"}));  // 1/128s
+  // A tuplet whose value the rule cannot tell, or which it would need
+  // units too fine for, is taken as written too.
+  const std::string ratio =
+      "<actual-notes>3</actual-notes><normal-notes>2</normal-notes>";
+  struct Case {
+    std::string divisions;
+    int duration;
+    std::string marks;
+  };
+  const Case cases[] = {
+      {"1024", 171,
+       "<type>16th</type><time-modification>" + ratio +
+           "<normal-type>16th</normal-type></time-modification>"},
+      {"1024", 171, "<time-modification>" + ratio + "</time-modification>"},
+      {"1024", 171,
+       "<type>16th</type><dot/><dot/><dot/><dot/><dot/><time-modification>" +
+           ratio + "</time-modification>"},
+      {"1024", 171,
+       "<type>16th</type><time-modification><actual-notes>257</actual-notes>"
+       "<normal-notes>2</normal-notes></time-modification>"},
+      {"1024", 171,
+       "<type>16th</type><time-modification><actual-notes>3</actual-notes>"
+       "<normal-notes>257</normal-notes></time-modification>"},
+      {"1", 65,
+       "<type>breve</type><time-modification>" + ratio +
+           "</time-modification>"},
+      {"8388608", 1398101,
+       "<type>16th</type><time-modification>" + ratio + "</time-modification>"},
+  };
+  for (const Case& c : cases) {
+    Imported taken =
+        import_text(score_of(note("C4", c.duration, c.marks),
+                             "<divisions>" + c.divisions + "</divisions>"),
+                    nearest);
+    EXPECT_EQ(taken.problem, "") << c.marks;
+    EXPECT_EQ(taken.warnings, std::vector<std::string>{}) << c.marks;
+  }
 }
 
 // The demo's song 1 (Twinkle: code 12, volumes 1, 2 and 3) as
@@ -1013,6 +1051,11 @@ TEST(ImportSongTest, PassesByAnElementOutsideTheElementThatItBelongsTo) {
        "<duration>3</duration></note>"},
       {kBeforePart, "<direction><sound dynamics=\"20\"/></direction>"},
       {kBeforePart, "<transpose><chromatic>2</chromatic></transpose>"},
+      {kInMeasure,
+       "<direction><direction-type><metronome><beat-unit>quarter</beat-unit>"
+       "<per-minute>fast</per-minute></metronome></direction-type>"
+       "</direction>"},
+      {kInFirstNote, "<type>x</type>"},
       {kInFirstNote, "<tie/>"},
       {kInFirstNote, "<tie type=\"continue\"/>"},
   };
@@ -1036,6 +1079,142 @@ TEST(ImportSongTest, PassesByAnElementOutsideTheElementThatItBelongsTo) {
               0)
         << row.text;
   }
+}
+
+// The score's handlers refuse what they cannot hold or read, first
+// problem first, with the measure where it lies.
+TEST(ImportSongTest, RefusesWhatTheHandlersCannotHoldOrRead) {
+  auto repeated = [](int count, const std::function<std::string(int)>& each) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += each(i);
+    return text;
+  };
+  std::string voices = repeated(kMostScoreLines + 1, [](int voice) {
+    return note("C4", 1, "<voice>" + std::to_string(voice + 1) + "</voice>") +
+           "<backup><duration>1</duration></backup>";
+  });
+  std::string parts = "<score-partwise>" +
+                      repeated(kMostScoreParts + 1,
+                               [](int part) {
+                                 return "<part id=\"P" + std::to_string(part) +
+                                        "\"><measure number=\"3\"/></part>";
+                               }) +
+                      "</score-partwise>";
+  std::string measures = "<score-partwise><part id=\"P1\">" +
+                         repeated(kMostScoreMeasures + 1,
+                                  [](int measure) {
+                                    return "<measure number=\"" +
+                                           std::to_string(measure + 1) + "\"/>";
+                                  }) +
+                         "</part></score-partwise>";
+  std::string deep_open, deep_close;
+  for (int i = 0; i < kDeepestOpenElements - 3; ++i) {
+    deep_open += "<dynamics>";
+    deep_close += "</dynamics>";
+  }
+  struct Case {
+    std::string text;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {score_of(note("C4", 1), "<divisions>0</divisions>"),
+       "7:the score's divisions are not a count of 1 or more"},
+      {score_of(note("C4", 1), "<divisions>16777217</divisions>"),
+       "7:the score's divisions are not a count of 1 or more"},
+      {score_of(
+           "<attributes><divisions>3</divisions></attributes>" + note("C4", 3),
+           "<divisions>8388608</divisions>"),
+       "7:the score divides a quarter more finely than the import can"},
+      {score_of(note("C4", 1) + "<forward><duration>" + std::string(300, '1') +
+                "</duration></forward>"),
+       "7:a duration is not a whole number of divisions within any song"},
+      {score_of(note("H4", 1)), "7:a note's step is not a letter from A to G"},
+      {score_of("<note><pitch><step>c</step><octave>4</octave></pitch>"
+                "<duration>1</duration></note>"),
+       "7:a note's step is not a letter from A to G"},
+      {score_of(voices),
+       "7:the score has more lines than the import can tell apart"},
+      {parts, "3:the score has more parts than the import can tell apart"},
+      {measures,
+       "4097:the score has more measures than the import can tell apart"},
+      {score_of(note("C4", 1, "<voice>x</voice><staff>y</staff>")),
+       "7:a note's voice is not a count"},
+      {"<score-partwise><part id=\"P1\"><measure number=\"ABCDEFGHIJKLMNOPQ\">"
+       "<note><voice>x</voice></note></measure></part></score-partwise>",
+       "ABCDEFGHIJKLMNO:a note's voice is not a count"},
+      {"<score-partwise><part id=\"P1\"><measure><note><voice>x</voice>"
+       "</note></measure></part></score-partwise>",
+       ":a note's voice is not a count"},
+      // Stopped at an empty element, expat still ends it.
+      {score_of("<direction>" + deep_open + "<direction/>" + deep_close +
+                "</direction>"),
+       "7:the score nests its elements deeper than the import reads"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(import_text(c.text).problem, c.problem) << c.text.substr(0, 300);
+  }
+}
+
+// A step inside spaces, a title from the movement, the first metronome, a
+// sound's dynamics outside a direction, a part's dynamics that change, and
+// a second part that ends before the first.
+TEST(ImportSongTest, ReadsEachElementAsTheScoreMeansIt) {
+  Imported spaced = import_text(
+      score_of("<note><pitch><step> D </step><octave>4</octave></pitch>"
+               "<duration>1</duration></note>"));
+  EXPECT_EQ(notes_of(*spaced.bank), (std::vector<std::string>{"62 0+1"}));
+  Imported movement = import_text(
+      "<score-partwise><movement-title>M</movement-title><part id=\"P1\">"
+      "<measure number=\"1\"><attributes><divisions>1</divisions>"
+      "</attributes>" +
+      note("C4", 1) + "</measure></part></score-partwise>");
+  EXPECT_EQ(SongRecord(*movement.bank, 0).name(), "M");
+  auto metronome = [](int per_minute) {
+    return "<direction><direction-type><metronome><beat-unit>quarter"
+           "</beat-unit><per-minute>" +
+           std::to_string(per_minute) +
+           "</per-minute></metronome></direction-type></direction>";
+  };
+  ImportOptions nearest;
+  nearest.nearest_tempo = true;
+  Imported first =
+      import_text(score_of(metronome(188) + note("C4", 1)), nearest);
+  Imported both = import_text(
+      score_of(metronome(188) + note("C4", 1) + metronome(60) + note("D4", 1)),
+      nearest);
+  EXPECT_EQ(SongRecord(*both.bank, 0).tempo_code(),
+            SongRecord(*first.bank, 0).tempo_code());
+  EXPECT_NE(
+      SongRecord(*first.bank, 0).tempo_code(),
+      SongRecord(
+          *import_text(score_of(metronome(60) + note("C4", 1)), nearest).bank,
+          0)
+          .tempo_code());
+  auto volume = [](const std::string& music) {
+    Imported imported = import_text(score_of(music));
+    return std::make_pair(SongRecord(*imported.bank, 0).volume_code(0),
+                          imported.warnings);
+  };
+  const std::string soft = "<sound dynamics=\"20\"/>";
+  EXPECT_EQ(volume(soft + note("C4", 1)),
+            volume("<direction>" + soft + "</direction>" + note("C4", 1)));
+  EXPECT_NE(volume(soft + note("C4", 1)).first, volume(note("C4", 1)).first);
+  EXPECT_EQ(volume(soft + note("C4", 1) + soft + note("D4", 1)).second,
+            std::vector<std::string>{});
+  EXPECT_EQ(
+      volume(soft + note("C4", 1) + "<sound dynamics=\"120\"/>" + note("D4", 1))
+          .second,
+      std::vector<std::string>{
+          "the dynamics after the first of a part are dropped"});
+  Imported shorter = import_text(
+      "<score-partwise><part id=\"P1\"><measure number=\"1\"><attributes>"
+      "<divisions>1</divisions></attributes>" +
+      note("C4", 4) +
+      "</measure></part><part id=\"P2\"><measure number=\"1\">" +
+      "<attributes><divisions>1</divisions></attributes>" + note("E4", 2) +
+      "</measure></part></score-partwise>");
+  EXPECT_EQ(shorter.problem, "");
+  EXPECT_EQ(SongRecord(*shorter.bank, 0).step_count(), 4);
 }
 
 TEST(ImportSongTest, HalvesToExactlyTheLastStepThatFits) {
