@@ -1217,6 +1217,34 @@ TEST(ImportSongTest, ReadsEachElementAsTheScoreMeansIt) {
   EXPECT_EQ(SongRecord(*shorter.bank, 0).step_count(), 4);
 }
 
+// A song longer than a part names its step in quarters, whole where it
+// is; a line that is not there and a note of no duration are as the
+// mapping says.
+TEST(ImportSongTest, NamesTheStepOfASongLongerThanAPart) {
+  auto notes = [](int count, int duration) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += note(i % 2 ? "D4" : "C4", duration);
+    return text;
+  };
+  const std::string too_long = ":the score needs 257 steps of ";
+  const std::pair<std::string, std::string> cases[] = {
+      {notes(257, 1), too_long + "1 quarter; a bank part holds 256"},
+      {notes(257, 2), too_long + "2 quarters; a bank part holds 256"},
+  };
+  for (const auto& [music, problem] : cases) {
+    std::string found = import_text(score_of(music)).problem;
+    EXPECT_EQ(found.substr(0, problem.size()), problem) << found;
+  }
+  ImportOptions zero;
+  zero.line_count = 1;
+  zero.lines[0] = 0;
+  EXPECT_EQ(import_text(score_of(note("C4", 1)), zero).problem,
+            ":the score has no line 0, only 1 to 1");
+  Imported silent = import_text(score_of(note("C4", 0) + note("D4", 1)));
+  EXPECT_EQ(silent.problem, "");
+  EXPECT_EQ(notes_of(*silent.bank), (std::vector<std::string>{"62 0+1"}));
+}
+
 TEST(ImportSongTest, HalvesToExactlyTheLastStepThatFits) {
   // 128 quarters at 60 a minute: halved once, to 256 eighths at 120.
   std::string music = "<direction><sound tempo=\"60\"/></direction>" +
