@@ -261,6 +261,47 @@ TEST(MidiFileTest, TakesTheTempoKeyVolumesAndNameOfTheFile) {
   EXPECT_EQ(song.tone_selector_a(), 0);
 }
 
+// The first tempo and key are the song's; a meta event of the wrong size,
+// a key beyond the key bytes and a time signature of no beat mean nothing.
+TEST(MidiFileTest, TakesTheFirstTempoAndKeyAndPassesByWhatMeansNothing) {
+  const std::string melody = note(0, 62, 480) + note(0, 66, 480) + kEnd;
+  auto conductor = [](const std::string& more) {
+    return meta(0, 0x03, "Song") + tempo(0, 476190) + more + kEnd;
+  };
+  const std::string d_major = meta(0, 0x59, std::string("\x02\x00", 2));
+  struct Case {
+    std::string more;
+    std::string same_as;
+    Warnings warnings;
+  };
+  const Case cases[] = {
+      {tempo(0, 476190), "", {}},
+      {tempo(0, 500000), "", {"the tempo changes after the first are dropped"}},
+      {meta(0, 0x51, "\x07\xA1"), "", {}},
+      {meta(0, 0x59, std::string("\x08\x00", 2)), "", {}},
+      {meta(0, 0x59, std::string("\x02\x00\x00", 3)), "", {}},
+      {meta(0, 0x58, std::string("\x00\x02\x18\x08", 4)) +
+           meta(0, 0x58, "\x03"),
+       "",
+       {}},
+      {d_major + meta(0, 0x59, std::string("\xFD\x00", 2)), d_major, {}},
+  };
+  for (const Case& c : cases) {
+    Imported plain = import_midi(midi_file({conductor(c.same_as), melody}));
+    Imported imported = import_midi(midi_file({conductor(c.more), melody}));
+    ASSERT_EQ(imported.problem, "");
+    EXPECT_EQ(imported.warnings, c.warnings);
+    EXPECT_EQ(std::memcmp(imported.bank->image, plain.bank->image, kBankSize),
+              0);
+  }
+  EXPECT_NE(
+      std::memcmp(
+          import_midi(midi_file({conductor(d_major), melody})).bank->image,
+          import_midi(midi_file({conductor(""), melody})).bank->image,
+          kBankSize),
+      0);
+}
+
 struct NameCase {
   const char* title;
   std::string track_name;
@@ -319,7 +360,9 @@ TEST(MidiFileTest, KeepsAnEmptyPartOfOurLayoutInItsPlace) {
 }
 
 TEST(MidiFileTest, NamesLinesByTrackChannelNameAndProgram) {
+  // A track's first name and a channel's first program are its own.
   std::string named = meta(0, 0x03, "Flute\x01") + event(0, {0xC2, 73}) +
+                      meta(0, 0x03, "Oboe") + event(0, {0xC2, 10}) +
                       note(0, 60, 480, 80, 2) + kEnd;
   std::string shift_jis =
       meta(0, 0x03, to_cp932("笛")) + note(0, 62, 480) + kEnd;
