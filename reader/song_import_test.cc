@@ -1128,6 +1128,13 @@ TEST(ImportSongTest, RefusesWhatTheHandlersCannotHoldOrRead) {
       {score_of(note("C4", 1) + "<forward><duration>" + std::string(300, '1') +
                 "</duration></forward>"),
        "7:a duration is not a whole number of divisions within any song"},
+      // The text comes in two pieces, the second past the room.
+      {score_of(note("C4", 1) + "<forward><duration>" + std::string(200, '1') +
+                "&#x31;" + std::string(100, '1') + "</duration></forward>"),
+       "7:a duration is not a whole number of divisions within any song"},
+      // Two refusals in one element: the first is said.
+      {score_of("<sound tempo=\"x\" dynamics=\"y\"/>" + note("C4", 1)),
+       "7:a sound's tempo is not a number of quarters a minute"},
       {score_of(note("H4", 1)), "7:a note's step is not a letter from A to G"},
       {score_of("<note><pitch><step>c</step><octave>4</octave></pitch>"
                 "<duration>1</duration></note>"),
@@ -1156,8 +1163,9 @@ TEST(ImportSongTest, RefusesWhatTheHandlersCannotHoldOrRead) {
 }
 
 // A step inside spaces, a title from the movement, the first metronome, a
-// sound's dynamics outside a direction, a part's dynamics that change, and
-// a second part that ends before the first.
+// sound's dynamics outside a direction, a part's dynamics that change, a
+// second part that ends before the first, a tie over a rest, and a title
+// that code page 932 cannot hold whole.
 TEST(ImportSongTest, ReadsEachElementAsTheScoreMeansIt) {
   Imported spaced = import_text(
       score_of("<note><pitch><step> D </step><octave>4</octave></pitch>"
@@ -1215,6 +1223,21 @@ TEST(ImportSongTest, ReadsEachElementAsTheScoreMeansIt) {
       "</measure></part></score-partwise>");
   EXPECT_EQ(shorter.problem, "");
   EXPECT_EQ(SongRecord(*shorter.bank, 0).step_count(), 4);
+  // A tie that stops after a rest joins nothing.
+  ImportOptions nearest_tie;
+  nearest_tie.nearest_tempo = true;
+  std::string gap = note("C4", 1, "<tie type=\"start\"/>") +
+                    "<note><rest/><duration>1</duration></note>" +
+                    note("C4", 1, "<tie type=\"stop\"/>");
+  EXPECT_EQ(notes_of(*import_text(score_of(gap), nearest_tie).bank),
+            (std::vector<std::string>{"60 0+1", "60 2+1"}));
+  // A title's character that code page 932 lacks is a question mark.
+  Imported lacking = import_text(
+      score_of(note("C4", 1), "<divisions>1</divisions>", "A\u266B"));
+  EXPECT_EQ(SongRecord(*lacking.bank, 0).name(), "A?");
+  EXPECT_EQ(lacking.warnings,
+            std::vector<std::string>{
+                "a character of the title that code page 932 lacks is ?"});
 }
 
 // A song longer than a part names its step in quarters, whole where it
