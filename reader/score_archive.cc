@@ -158,11 +158,14 @@ long read_entry(void* context, char* bytes, std::size_t size) {
   return static_cast<long>(count);
 }
 
-// Readies `reader` to give the entry's bytes: false for a method other
-// than stored or deflated, or an inflate that cannot start.
+bool has_known_method(const Entry& entry) {
+  return entry.method == kStored || entry.method == kDeflated;
+}
+
+// Readies `reader` to give the entry's bytes: false for an inflate that
+// cannot start. REQUIRES: has_known_method(entry).
 bool open_entry(const Entry& entry, XmlArena& arena, EntryReader& reader) {
   reader = EntryReader{entry, {}, 0, 0, nullptr};
-  if (entry.method != kStored && entry.method != kDeflated) return false;
   arena.clear();
   reader.stream.zalloc = inflate_allocate;
   reader.stream.zfree = inflate_release;
@@ -184,7 +187,7 @@ ScoreProblem read_entry_score(const Entry& entry, Score& score, XmlArena& arena,
                               ArchiveMemory& memory) {
   EntryReader& reader = memory.entry;
   ScoreProblem problem = {};
-  if (entry.method != kStored && entry.method != kDeflated) {
+  if (!has_known_method(entry)) {
     set_problem(problem,
                 "the compressed score uses a method other than deflate");
     return problem;
@@ -207,7 +210,7 @@ bool inflate_container(const Entry& entry, ArchiveMemory& memory,
                        std::size_t& size, ScoreProblem& problem) {
   EntryReader& reader = memory.entry;
   char(&container)[kLargestContainer] = memory.container;
-  if (entry.size > sizeof(container) ||
+  if (entry.size > sizeof(container) || !has_known_method(entry) ||
       !open_entry(entry, memory.inflate, reader)) {
     set_problem(problem, "the compressed score's container cannot be read");
     return false;

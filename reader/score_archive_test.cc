@@ -26,14 +26,40 @@ void put32(std::string& to, std::uint32_t value) {
   put16(to, value >> 16);
 }
 
-// An entry of a stored (uncompressed) zip, and what to make wrong in it.
+constexpr unsigned kStored = 0;
+constexpr unsigned kDeflated = 8;
+
+// An entry of a zip, and what to make wrong in it.
 struct ZipEntry {
   std::string name;
   std::string data;
   std::uint32_t crc_change = 0;   // XORed into the stored CRC
   std::uint32_t stored_size = 0;  // the size the directory gives; 0: true
   unsigned flags = 0;
+  unsigned method = kStored;  // deflated here, or any other left as it is
 };
+
+// `data` deflated raw, as a zip holds it.
+std::string deflated(const std::string& data) {
+  z_stream stream = {};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+               Z_DEFAULT_STRATEGY);
+  std::string packed(deflateBound(&stream, static_cast<uLong>(data.size())),
+                     '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  deflate(&stream, Z_FINISH);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
+// The bytes that the entry holds in the zip.
+std::string held(const ZipEntry& entry) {
+  return entry.method == kDeflated ? deflated(entry.data) : entry.data;
+}
 
 // The offsets of a zip's records, and the bytes: local headers and data,
 // then the central directory, then its end record.
@@ -51,14 +77,14 @@ Zip make_zip(const std::vector<ZipEntry>& entries) {
     put32(zip.bytes, 0x04034b50);
     put16(zip.bytes, 20);
     put16(zip.bytes, entry.flags);
-    put16(zip.bytes, 0);  // stored
+    put16(zip.bytes, entry.method);
     put32(zip.bytes, 0);  // time and date
     put32(zip.bytes, 0);  // CRC, sizes: the directory's count
     put32(zip.bytes, 0);
     put32(zip.bytes, 0);
     put16(zip.bytes, static_cast<unsigned>(entry.name.size()));
     put16(zip.bytes, 0);
-    zip.bytes += entry.name + entry.data;
+    zip.bytes += entry.name + held(entry);
   }
   zip.directory = zip.bytes.size();
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -67,14 +93,17 @@ Zip make_zip(const std::vector<ZipEntry>& entries) {
         crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
               static_cast<uInt>(entry.data.size())));
     auto size = static_cast<std::uint32_t>(entry.data.size());
+    auto packed = static_cast<std::uint32_t>(held(entry).size());
     put32(zip.bytes, 0x02014b50);
     put16(zip.bytes, 20);
     put16(zip.bytes, 20);
     put16(zip.bytes, entry.flags);
-    put16(zip.bytes, 0);
+    put16(zip.bytes, entry.method);
     put32(zip.bytes, 0);
     put32(zip.bytes, crc ^ entry.crc_change);
-    put32(zip.bytes, entry.stored_size != 0 ? entry.stored_size : size);
+    put32(zip.bytes, entry.method == kDeflated ? packed
+                     : entry.stored_size != 0  ? entry.stored_size
+                                               : size);
     put32(zip.bytes, entry.stored_size != 0 ? entry.stored_size : size);
     put16(zip.bytes, static_cast<unsigned>(entry.name.size()));
     for (int field = 0; field < 4; ++field) put16(zip.bytes, 0);
@@ -122,7 +151,17 @@ TEST(ScoreArchiveTest, ReadsTheScoreThatItsContainerNames) {
   Zip zip = make_zip(
       {container_entry(container("score.xml")), {"score.xml", kScore}});
   EXPECT_TRUE(is_score_archive(zip.bytes));
+  EXPECT_FALSE(is_score_archive("PK"));
   EXPECT_EQ(problem_of(zip.bytes), "");
+  // Deflated, and with the first rootfile that has a path.
+  ZipEntry packed = container_entry(
+      "<container><rootfiles><rootfile/><rootfile full-path=\"score.xml\"/>"
+      "<rootfile full-path=\"other.xml\"/></rootfiles></container>");
+  packed.method = kDeflated;
+  EXPECT_EQ(
+      problem_of(
+          make_zip({packed, {"score.xml", kScore, 0, 0, 0, kDeflated}}).bytes),
+      "");
 }
 
 // Every entry's CRC is checked, whatever its length: a container that
@@ -172,6 +211,10 @@ TEST(ScoreArchiveTest, RefusesEachCorruptArchiveWithItsMessage) {
   longer.stored_size = 100000;
   ZipEntry shorter = kScoreEntry;
   shorter.stored_size = 10;
+  // A first block of the reserved type.
+  std::string no_inflate =
+      make_zip({kContainer, {"score.xml", kScore, 0, 0, 0, kDeflated}}).bytes;
+  no_inflate[no_inflate.find(deflated(kScore))] = '\xFF';
   struct Case {
     const char* what;
     std::string file;
@@ -205,9 +248,34 @@ TEST(ScoreArchiveTest, RefusesEachCorruptArchiveWithItsMessage) {
        "the compressed score has no score.xml"},
       {"no container", make_zip({kScoreEntry}).bytes,
        "the compressed score has no META-INF/container.xml"},
+      {"a deflated score's bad CRC",
+       make_zip({kContainer, {"score.xml", kScore, 1, 0, 0, kDeflated}}).bytes,
+       "the compressed score's CRC or size is wrong"},
+      {"a deflated score larger than it says",
+       make_zip({kContainer, {"score.xml", kScore, 0, 10, 0, kDeflated}}).bytes,
+       "the compressed score inflates past its size"},
+      {"bytes that do not inflate", no_inflate,
+       "the compressed score does not inflate"},
+      {"another method",
+       make_zip({kContainer, {"score.xml", kScore, 0, 0, 0, 12}}).bytes,
+       "the compressed score uses a method other than deflate"},
+      {"a container of another method",
+       make_zip(
+           {{"META-INF/container.xml", container("score.xml"), 0, 0, 0, 12},
+            kScoreEntry})
+           .bytes,
+       "the compressed score's container cannot be read"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(problem_of(c.file), c.problem) << c.what;
+  }
+  for (const char* path :
+       {"", "a\\score.xml", "c:score.xml", "..", "a/../score.xml", "a/.."}) {
+    EXPECT_EQ(
+        problem_of(
+            make_zip({container_entry(container(path)), kScoreEntry}).bytes),
+        "the compressed score names a file outside itself")
+        << path;
   }
 }
 
