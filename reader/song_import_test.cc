@@ -1379,6 +1379,32 @@ TEST(XmlArenaTest, ReusesWhatIsReleasedAndRefusesWhatDoesNotFit) {
   EXPECT_NE(arena.allocate(XmlArena::kSize / 4), nullptr);
 }
 
+// A reallocation keeps the bytes that both sizes hold, and a block that
+// cannot grow stays as it was; a block of no bytes is a block too.
+TEST(XmlArenaTest, ReallocatesWhatFitsAndKeepsWhatDoesNot) {
+  static XmlArena arena;
+  arena.clear();
+  arena.release(nullptr);
+  void* none = arena.allocate(0);
+  auto* block = static_cast<unsigned char*>(arena.reallocate(nullptr, 64));
+  ASSERT_NE(none, nullptr);
+  ASSERT_NE(block, nullptr);
+  EXPECT_NE(none, block);
+  for (int i = 0; i < 64; ++i) block[i] = static_cast<unsigned char>(i);
+  auto* grown = static_cast<unsigned char*>(arena.reallocate(block, 4096));
+  ASSERT_NE(grown, nullptr);
+  auto* shrunk = static_cast<unsigned char*>(arena.reallocate(grown, 16));
+  ASSERT_NE(shrunk, nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(shrunk[i], i);
+  EXPECT_EQ(arena.reallocate(shrunk, XmlArena::kSize), nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(shrunk[i], i);
+  // The arena's first header takes 16 bytes: a block of all but 32 more
+  // leaves too little after it for another.
+  arena.clear();
+  EXPECT_NE(arena.allocate(XmlArena::kSize - 32), nullptr);
+  EXPECT_EQ(arena.allocate(1), nullptr);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // What the arena has not handed out is poisoned, so that a read past a
 // block is AddressSanitizer's finding.
