@@ -410,11 +410,22 @@ TEST(MidiFileTest, RefusesEachBrokenFileWithWhereItBreaks) {
   // Eight of the longest deltas end 8 ticks before 2^31; a ninth passes it.
   std::string long_times;
   for (int i = 0; i < 9; ++i) long_times += meta(0x0FFFFFFF, 0x01, "");
+  std::string long_notes;
+  for (int i = 0; i < 9; ++i) {
+    long_notes += event(0x0FFFFFFF, {0x90, 60, 80}) + event(0, {0x80, 60, 0});
+  }
+  long_notes += kEnd;
+  // Two-byte deltas, which the common path reads, pass 2^31 at the
+  // 131081st event.
+  std::string short_deltas = event(16383, {0x90, 60, 0});
+  for (int i = 1; i < 131081; ++i) short_deltas += event(16383, {60, 0});
+  short_deltas += kEnd;
   const HostileCase cases[] = {
-      {"a header cut short", "MThd\0\0\0\x06\0\x01",
-       "the MIDI file's header is "
-       "cut short"},
-      {"a header's length past the file", "MThd\0\0\0\x60\0\x01\0\x01\x01\xE0",
+      // Written with their lengths, as the text stops at its first NUL.
+      {"a header cut short", std::string("MThd\0\0\0\x06\0\x01", 10),
+       "the MIDI file's header is cut short"},
+      {"a header's length past the file",
+       std::string("MThd\0\0\0\x60\0\x01\0\x01\x01\xE0", 14),
        "the MIDI file's header is cut short"},
       {"a header's length short of its fields",
        std::string("MThd\0\0\0\x04\0\x01\0\x01\x01\xE0", 14),
@@ -458,6 +469,13 @@ TEST(MidiFileTest, RefusesEachBrokenFileWithWhereItBreaks) {
       {"a data byte with its top bit",
        header + chunk("MTrk", event(0, {0x90, 60, 0x90})),
        "track 1, byte 25: a channel message's data byte is above 127"},
+      {"a meta event's length cut short",
+       header + chunk("MTrk", std::string("\x00\xFF\x01\x81", 4)),
+       "track 1, byte 22: an event is cut short by its track's end"},
+      {"notes' times past 2^31 ticks", header + chunk("MTrk", long_notes),
+       "track 1, byte 110: the track's times pass 2^31 ticks"},
+      {"short deltas past 2^31 ticks", header + chunk("MTrk", short_deltas),
+       "track 1, byte 524343: the track's times pass 2^31 ticks"},
       {"times past 2^31 ticks", header + chunk("MTrk", long_times),
        "track 1, byte 78: the track's times pass 2^31 ticks"},
       {"SMPTE frames", midi_file({good}, 1, 0xE728),
@@ -478,6 +496,24 @@ TEST(MidiFileTest, RefusesEachBrokenFileWithWhereItBreaks) {
     EXPECT_EQ(imported.problem, c.problem);
     EXPECT_EQ(notes_of(*imported.bank), Notes{});
   }
+}
+
+// Every other kind of event is passed by, on the common path and the long
+// one alike: program changes, pressure, controls and bends with running
+// status among the notes, and system-exclusive messages of both kinds.
+TEST(MidiFileTest, PassesByEveryEventThatIsNoNote) {
+  std::string notes = note(0, 60, 480) + note(0, 62, 480) + kEnd;
+  std::string busy =
+      event(0, {0xC0, 5}) + event(0, {0xD0, 40}) + event(0, {0x90, 60, 80}) +
+      event(0, {0xB0, 7, 100}) + event(0, {0xE0, 0, 64}) + event(0, {0, 65}) +
+      std::string("\x00\xF0\x02\x7E\xF7", 5) +
+      std::string("\x00\xF7\x01\x7F", 4) + event(480, {0x80, 60, 0}) +
+      event(0, {0xA0, 62, 30}) + note(0, 62, 480) + event(0, {0xD0, 10}) + kEnd;
+  Imported plain = import_midi(midi_file({kConductor, notes}));
+  Imported imported = import_midi(midi_file({kConductor, busy}));
+  ASSERT_EQ(imported.problem, "");
+  EXPECT_EQ(notes_of(*imported.bank), (Notes{"60 0+1", "62 1+1"}));
+  EXPECT_EQ(notes_of(*imported.bank), notes_of(*plain.bank));
 }
 
 TEST(MidiFileTest, ReadsRunningStatusAtATracksEnd) {
