@@ -368,14 +368,18 @@ TEST(MidiFileTest, NamesLinesByTrackChannelNameAndProgram) {
       meta(0, 0x03, to_cp932("笛")) + note(0, 62, 480) + kEnd;
   std::vector<std::string> tracks = {kConductor, named};
   tracks.push_back(shift_jis);
-  for (int i = 0; i < 2; ++i) tracks.push_back(note(0, 63 + i, 480) + kEnd);
+  // A name is cut where the message's room for it ends, and a byte of no
+  // character is "?".
+  tracks.push_back(meta(0, 0x03, "Abcdefghijklmnopqrstuvwxyz") +
+                   note(0, 63, 480) + kEnd);
+  tracks.push_back(meta(0, 0x03, "x\xFF") + note(0, 64, 480) + kEnd);
   ImportOptions strict;
   strict.strict = true;
   EXPECT_EQ(import_midi(midi_file(tracks), strict).problem,
             "the file has 4 lines and a bank song three parts; choose them "
             "with --lines (1: track 2 channel 3 \"Flute?\" program 74, 2: "
-            "track 3 channel 1 \"笛\", 3: track 4 channel 1, 4: track 5 "
-            "channel 1)");
+            "track 3 channel 1 \"笛\", 3: track 4 channel 1 "
+            "\"Abcdefghijklmnopqrstuvw\", 4: track 5 channel 1 \"x?\")");
   ImportOptions lines;
   lines.line_count = 1;
   lines.lines[0] = 4;
