@@ -597,5 +597,37 @@ TEST(MidiFileTest, EndsTheSongAtTheLastTracksEndAndCountsMeasuresByItsTime) {
   EXPECT_EQ(SongRecord(*measure.bank, 0).step_count(), 3);
 }
 
+// Time signatures count in time order whatever track holds them, a change
+// ends the measure before it, and the last measure that the score can
+// hold runs to the song's end.
+TEST(MidiFileTest, CountsMeasuresByEachTimeSignatureInTimeOrder) {
+  auto signature = [](std::uint32_t delta, int beats, int power) {
+    return meta(delta, 0x58,
+                std::string{static_cast<char>(beats), static_cast<char>(power),
+                            0x18, 0x08});
+  };
+  // 3/4 from the start, and 2/4 from tick 1200, in the middle of measure
+  // 1: measure 2 is ticks 1200 to 2160.
+  std::string conductor = tempo(0, 476190) + signature(1200, 2, 2) + kEnd;
+  std::string notes = signature(0, 3, 2) + note(0, 60, 1200) +
+                      note(0, 62, 480) + note(0, 64, 480) + note(0, 65, 480) +
+                      kEnd;
+  ImportOptions second;
+  std::strcpy(second.first_measure, "2");
+  std::strcpy(second.last_measure, "2");
+  Imported measure = import_midi(midi_file({conductor, notes}), second);
+  EXPECT_EQ(measure.problem, "");
+  EXPECT_EQ(notes_of(*measure.bank), (Notes{"62 0+1", "64 1+1"}));
+  // A note more than 4096 measures of 4/4 in: the 4096th, the last that
+  // the score holds, runs on to hold it.
+  std::string far = note(0, 60, 480) + note(4102 * 1920, 62, 480) + kEnd;
+  ImportOptions last;
+  std::strcpy(last.first_measure, "4096");
+  std::strcpy(last.last_measure, "4096");
+  Imported held = import_midi(midi_file({kConductor, far}), last);
+  EXPECT_EQ(held.problem, "");
+  EXPECT_EQ(notes_of(*held.bank), (Notes{"62 29+1"}));
+}
+
 }  // namespace
 }  // namespace tonbrel
