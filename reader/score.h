@@ -25,6 +25,9 @@ inline constexpr std::size_t kTitleRoom = 512;
 inline constexpr std::size_t kMessageRoom = 4096;
 inline constexpr std::size_t kMeasureNumberRoom = 16;
 inline constexpr int kMostScoreMeasures = 4096;
+// No MusicXML score nests the elements that the reader acts on nearly this
+// deep; a document that does is refused.
+inline constexpr int kDeepestOpenElements = 32;
 inline constexpr std::size_t kLineNameRoom = 64;
 inline constexpr int kMostNotices = 4;
 

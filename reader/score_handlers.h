@@ -17,9 +17,6 @@
 namespace tonbrel {
 
 inline constexpr std::size_t kTextRoom = 256;
-// No MusicXML score nests the elements that the reader acts on nearly this
-// deep; a document that does is refused.
-inline constexpr int kDeepestOpenElements = 32;
 
 // The elements that the reader acts on.
 enum class Element : std::uint8_t {

@@ -14,7 +14,6 @@
 #include "bank/record_writer.h"
 #include "bank/stored_codes.h"
 #include "musicxml/score_document.h"
-#include "reader/score_handlers.h"
 #include "reader/score_reader.h"
 #include "reader/xml_arena.h"
 #include "tests/support/test_support.h"
