@@ -573,6 +573,26 @@ TEST(ImportSongTest, KeepsOurCodesUnlessTheScoreChangedWhatTheySay) {
   // A direction's mark and sound are one dynamics, the sound's.
   EXPECT_EQ(stored_codes(SongRecord(*softer.bank, 0)).volume_codes[0], 1);
   EXPECT_EQ(softer.warnings, std::vector<std::string>{});
+  // Dynamics a little off, but nearest their code still: nothing is said.
+  Imported near_loud = import_text(our_twinkle("111.11", "105"));
+  EXPECT_EQ(stored_codes(SongRecord(*near_loud.bank, 0)).volume_codes[0], 1);
+  EXPECT_EQ(near_loud.warnings, std::vector<std::string>{});
+  // The metronome alone says the tempo; with no tempo at all, the code
+  // holds; a sound's tempo wins over a metronome's.
+  const std::string kMetronome = "<per-minute>126</per-minute>";
+  auto without_sound = [&](const std::string& per_minute) {
+    std::string score = our_twinkle("<sound tempo=\"126\"/>", "");
+    return score.replace(score.find(kMetronome), kMetronome.size(), per_minute);
+  };
+  Imported by_metronome =
+      import_text(without_sound("<per-minute>100</per-minute>"));
+  EXPECT_EQ(stored_codes(SongRecord(*by_metronome.bank, 0)).tempo_code, 16);
+  Imported no_tempo = import_text(without_sound(""));
+  EXPECT_EQ(stored_codes(SongRecord(*no_tempo.bank, 0)).tempo_code, 12);
+  EXPECT_EQ(no_tempo.warnings, std::vector<std::string>{});
+  Imported by_sound =
+      import_text(our_twinkle("<per-minute>126", "<per-minute>60"));
+  EXPECT_EQ(stored_codes(SongRecord(*by_sound.bank, 0)).tempo_code, 12);
 }
 
 // `measures` measures of 8 eighths in each of `voices` voices: more notes
