@@ -635,6 +635,15 @@ TEST(ImportSongTest, KeepsOnlyTheNotesOfTheLinesAndMeasuresThatItTakes) {
       import_text(many_notes(5, 250), measures_option("201", "232"));
   ASSERT_EQ(chosen.problem, "");
   EXPECT_EQ(SongRecord(*chosen.bank, 0).step_count(), 256);
+  // The plan of the second reading refuses what the first could not hold.
+  ImportOptions fifth = nearest_only();
+  fifth.lines[0] = 5;
+  fifth.line_count = 1;
+  EXPECT_EQ(import_text(many_notes(1, 1200), fifth).problem,
+            ":the score has no line 5, only 1 to 1");
+  EXPECT_EQ(
+      import_text(many_notes(1, 1200), measures_option("9999", "9999")).problem,
+      ":the score has no measure 9999");
 }
 
 TEST(ImportSongTest, RefusesALineThatIsNotThereAndAnUnpitchedNote) {
