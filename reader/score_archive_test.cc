@@ -141,6 +141,14 @@ std::string problem_of(const std::string& file) {
   return read_score_archive(file, *score, *arena, *memory).message;
 }
 
+std::uint32_t get32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  }
+  return value;
+}
+
 void set32(std::string& bytes, std::size_t at, std::uint32_t value) {
   std::string field;
   put32(field, value);
@@ -152,10 +160,12 @@ TEST(ScoreArchiveTest, ReadsTheScoreThatItsContainerNames) {
       {container_entry(container("score.xml")), {"score.xml", kScore}});
   EXPECT_TRUE(is_score_archive(zip.bytes));
   EXPECT_FALSE(is_score_archive("PK"));
+  EXPECT_FALSE(is_score_archive("PK\x05\x06"));
   EXPECT_EQ(problem_of(zip.bytes), "");
   // Deflated, and with the first rootfile that has a path.
   ZipEntry packed = container_entry(
-      "<container><rootfiles><rootfile/><rootfile full-path=\"score.xml\"/>"
+      "<container><rootfiles><rootfile/><rootfile media-type=\"x\" "
+      "full-path=\"score.xml\"/>"
       "<rootfile full-path=\"other.xml\"/></rootfiles></container>");
   packed.method = kDeflated;
   EXPECT_EQ(
@@ -203,8 +213,20 @@ TEST(ScoreArchiveTest, RefusesEachCorruptArchiveWithItsMessage) {
   cut_directory.erase(good.directory + 10, 30);
   std::string offset_past = good.bytes;
   set32(offset_past, good.end + 16, 0xFFFFFF00);
+  // The score's record in the directory, the last, and its fields.
+  const std::size_t record = good.end - 46 - 9;
   std::string zip64 = good.bytes;
-  set32(zip64, good.end - 46 - 9 + 20, 0xFFFFFFFF);  // the score's packed size
+  set32(zip64, record + 20, 0xFFFFFFFF);  // the score's packed size
+  std::string zip64_size = good.bytes;
+  set32(zip64_size, record + 24, 0xFFFFFFFF);
+  std::string zip64_offset = good.bytes;
+  set32(zip64_offset, record + 42, 0xFFFFFFFF);
+  std::string other_record = good.bytes;
+  set32(other_record, good.directory, 0x02014b51);
+  std::string local_past = good.bytes;
+  set32(local_past, record + 42, static_cast<std::uint32_t>(good.bytes.size()));
+  std::string other_local = good.bytes;
+  set32(other_local, get32(good.bytes, record + 42), 0x04034b51);
   ZipEntry encrypted = kScoreEntry;
   encrypted.flags = 0x0009;
   ZipEntry longer = kScoreEntry;
@@ -228,6 +250,22 @@ TEST(ScoreArchiveTest, RefusesEachCorruptArchiveWithItsMessage) {
       {"a directory past the file", offset_past,
        "the compressed score's directory is cut short"},
       {"zip64", zip64, "the compressed score is a zip64 archive"},
+      {"a zip64 size", zip64_size, "the compressed score is a zip64 archive"},
+      {"a zip64 offset", zip64_offset,
+       "the compressed score is a zip64 archive"},
+      {"shorter than an end record", "PK\x03\x04",
+       "the compressed score is no zip archive it can read"},
+      {"a directory record of another signature", other_record,
+       "the compressed score's directory is cut short"},
+      {"a local header past the file", local_past,
+       "the compressed score's entry is cut short"},
+      {"a local header of another signature", other_local,
+       "the compressed score's entry is cut short"},
+      {"a path too long to hold",
+       make_zip(
+           {container_entry(container(std::string(600, 'a'))), kScoreEntry})
+           .bytes,
+       "the compressed score names a file of too long a path"},
       {"encrypted", make_zip({kContainer, encrypted}).bytes,
        "the compressed score is encrypted"},
       {"a size past the file", make_zip({kContainer, longer}).bytes,

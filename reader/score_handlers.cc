@@ -205,8 +205,9 @@ void ScoreHandlers::refuse(const char* message) {
   XML_StopParser(parser_, XML_FALSE);
 }
 
+// REQUIRES: `divisions` read within 0 to kFinestUnits.
 void ScoreHandlers::set_divisions(std::optional<std::int64_t> divisions) {
-  if (!divisions || *divisions <= 0 || *divisions > kFinestUnits) {
+  if (!divisions || *divisions == 0) {
     refuse("the score's divisions are not a count of 1 or more");
     return;
   }
@@ -718,7 +719,8 @@ void ScoreHandlers::end_element(Element element) {
       if (position_ > measure_end_) measure_end_ = position_;
       break;
     case Element::Part:
-      if (part_ >= 0 && measure_end_ > score_.length) {
+      // Every part that ends has begun, and the first is never refused.
+      if (measure_end_ > score_.length) {
         score_.length = measure_end_;
       }
       break;

@@ -1083,6 +1083,9 @@ TEST(ImportSongTest, PassesByAnElementOutsideTheElementThatItBelongsTo) {
        "<direction><direction-type><metronome><beat-unit>quarter</beat-unit>"
        "<per-minute>fast</per-minute></metronome></direction-type>"
        "</direction>"},
+      {kInMeasure,
+       "<direction><direction-type><metronome><per-minute>90</per-minute>"
+       "</metronome></direction-type></direction>"},
       {kInFirstNote, "<type>x</type>"},
       {kInFirstNote, "<tie/>"},
       {kInFirstNote, "<tie type=\"continue\"/>"},
@@ -1164,6 +1167,7 @@ TEST(ImportSongTest, RefusesWhatTheHandlersCannotHoldOrRead) {
       {score_of("<sound tempo=\"x\" dynamics=\"y\"/>" + note("C4", 1)),
        "7:a sound's tempo is not a number of quarters a minute"},
       {score_of(note("H4", 1)), "7:a note's step is not a letter from A to G"},
+      {score_of(note("@4", 1)), "7:a note's step is not a letter from A to G"},
       {score_of("<note><pitch><step>c</step><octave>4</octave></pitch>"
                 "<duration>1</duration></note>"),
        "7:a note's step is not a letter from A to G"},
