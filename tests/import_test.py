@@ -292,7 +292,15 @@ class ProgramTest(unittest.TestCase):
         cases = [[], ["5", self.score], ["--lines", "5", self.score, self.bank], ["--lines"],
                  ["--lines", "4294967297", "5", self.score, self.bank],
                  ["--lines", "1,x", "5", self.score, self.bank], ["--loud", "5", self.score, self.bank],
-                 ["5", self.score, self.bank, "extra"]]
+                 ["--lines", "1,2,3,4", "5", self.score, self.bank],
+                 ["--lines", "1,", "5", self.score, self.bank],
+                 ["--grid", "1/7", "5", self.score, self.bank], ["--grid"],
+                 ["--measures", "-5", "5", self.score, self.bank],
+                 ["--measures", "5-", "5", self.score, self.bank],
+                 ["--measures", "5", "5", self.score, self.bank],
+                 ["--measures", "1234567890123456-2", "5", self.score, self.bank],
+                 ["--measures", "1-1234567890123456", "5", self.score, self.bank],
+                 ["--measures"], ["5", self.score, self.bank, "extra"]]
         for args in cases:
             with self.subTest(args=args):
                 self.assert_refused(run(IMPORT, *args), USAGE)
