@@ -57,7 +57,8 @@ bool is_lone_regular_file(const struct stat& status) {
 FileResult open_lock(const char* lock_path, const FileFacts& facts, int& lock) {
   for (;;) {
     struct stat status;
-    bool missing = lstat(lock_path, &status) != 0 && errno == ENOENT;
+    bool missing = lstat(lock_path, &status) != 0;
+    if (missing && errno != ENOENT) return system_error(errno);
     if (!missing && !is_lone_regular_file(status)) {
       return {FileProblem::LockNotRegular, 0};
     }

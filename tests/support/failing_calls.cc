@@ -1,0 +1,88 @@
+#include "tests/support/failing_calls.h"
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern "C" {
+int __real_fsync(int fd);
+int __real_fchmod(int fd, mode_t mode);
+int __real_fchown(int fd, uid_t owner, gid_t group);
+int __real_rename(const char* from, const char* to);
+int __real_flock(int fd, int operation);
+int __real_lstat(const char* path, struct stat* status);
+ssize_t __real_readlink(const char* path, char* target, size_t size);
+int __real_close(int fd);
+}
+
+namespace tonbrel {
+namespace {
+
+struct Armed {
+  bool on = false;
+  Call call = Call::Fsync;
+  int error = 0;
+  int skip = 0;
+  bool made = false;
+};
+
+// Test-only state: one armed failure for the whole process.
+Armed armed;
+
+// Whether this call of `call` is the one to fail; sets errno if so.
+bool fails(Call call) {
+  if (!armed.on || armed.call != call) return false;
+  if (armed.skip-- > 0) return false;
+  armed.on = false;
+  armed.made = true;
+  errno = armed.error;
+  return true;
+}
+
+}  // namespace
+
+void fail_call(Call call, int error, int skip) {
+  armed = Armed{true, call, error, skip, false};
+}
+
+bool stop_failing_calls() {
+  bool made = armed.made;
+  armed = Armed{};
+  return made;
+}
+
+}  // namespace tonbrel
+
+using tonbrel::Call;
+using tonbrel::fails;
+
+extern "C" {
+int __wrap_fsync(int fd) { return fails(Call::Fsync) ? -1 : __real_fsync(fd); }
+int __wrap_fchmod(int fd, mode_t mode) {
+  return fails(Call::Fchmod) ? -1 : __real_fchmod(fd, mode);
+}
+int __wrap_fchown(int fd, uid_t owner, gid_t group) {
+  return fails(Call::Fchown) ? -1 : __real_fchown(fd, owner, group);
+}
+int __wrap_rename(const char* from, const char* to) {
+  return fails(Call::Rename) ? -1 : __real_rename(from, to);
+}
+int __wrap_flock(int fd, int operation) {
+  return fails(Call::Flock) ? -1 : __real_flock(fd, operation);
+}
+int __wrap_lstat(const char* path, struct stat* status) {
+  return fails(Call::Lstat) ? -1 : __real_lstat(path, status);
+}
+ssize_t __wrap_readlink(const char* path, char* target, size_t size) {
+  return fails(Call::Readlink) ? -1 : __real_readlink(path, target, size);
+}
+int __wrap_close(int fd) {
+  if (!fails(Call::Close)) return __real_close(fd);
+  int error = errno;
+  __real_close(fd);
+  errno = error;
+  return -1;
+}
+}
