@@ -15,6 +15,7 @@ int __real_flock(int fd, int operation);
 int __real_lstat(const char* path, struct stat* status);
 ssize_t __real_readlink(const char* path, char* target, size_t size);
 int __real_close(int fd);
+ssize_t __real_read(int fd, void* bytes, size_t size);
 }
 
 namespace tonbrel {
@@ -77,6 +78,9 @@ int __wrap_lstat(const char* path, struct stat* status) {
 }
 ssize_t __wrap_readlink(const char* path, char* target, size_t size) {
   return fails(Call::Readlink) ? -1 : __real_readlink(path, target, size);
+}
+ssize_t __wrap_read(int fd, void* bytes, size_t size) {
+  return fails(Call::Read) ? -1 : __real_read(fd, bytes, size);
 }
 int __wrap_close(int fd) {
   if (!fails(Call::Close)) return __real_close(fd);

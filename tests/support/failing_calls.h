@@ -17,7 +17,8 @@ enum class Call {
   Flock,
   Lstat,
   Readlink,
-  Close
+  Close,
+  Read,
 };
 
 // The call after `skip` more of the same fails once with `error` (a close

@@ -1,0 +1,106 @@
+// What a failing system call leaves of a whole run that changes a bank:
+// the status, the one message with the system's error, and the bank as it
+// was, or changed whole where only its folder's flush failed.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/tonbrel_edit.h"
+#include "cli/tonbrel_import.h"
+#include "tests/support/failing_calls.h"
+#include "tests/support/test_support.h"
+
+namespace tonbrel {
+namespace {
+
+struct ProgramRun {
+  ExitStatus status;
+  std::string err;
+};
+
+template <class Program>
+ProgramRun run_program(Program program, const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  CapturedOutput out;
+  CapturedOutput err;
+  ExitStatus status = program(static_cast<int>(argv.size()), argv.data(),
+                              out.writer(), err.writer(), flush_folder);
+  return ProgramRun{status, err.text()};
+}
+
+std::string says(const std::string& path, int error) {
+  return "tonbrel-edit: " + path + ": " + std::strerror(error) + "\r\n";
+}
+
+TEST(BankUpdateFailureTest, EachFailedCallIsSaidAndLeavesTheBankAsItWas) {
+  struct Case {
+    Call call;
+    int error;
+    int skip;
+    ExitStatus status;
+    bool changed;
+  };
+  const Case cases[] = {
+      {Call::Readlink, EIO, 0, ExitStatus::Failure, false},
+      {Call::Flock, ENOLCK, 0, ExitStatus::Failure, false},
+      {Call::Read, EIO, 0, ExitStatus::Failure, false},
+      {Call::Rename, EXDEV, 0, ExitStatus::Failure, false},
+      {Call::Fsync, EIO, 1, ExitStatus::NotFlushed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.call));
+    TempDir dir;
+    std::string bank = dir.demo_bank();
+    std::string demo = read_file(bank);
+    fail_call(c.call, c.error, c.skip);
+    ProgramRun edited =
+        run_program(run_tonbrel_edit, {"tonbrel-edit", bank, "clear", "1"});
+    EXPECT_TRUE(stop_failing_calls());
+    EXPECT_EQ(edited.status, c.status);
+    EXPECT_EQ(read_file(bank) != demo, c.changed);
+    if (c.status == ExitStatus::NotFlushed) {
+      EXPECT_EQ(edited.err, "tonbrel-edit: " + bank +
+                                ": written, but its folder could not be "
+                                "flushed: " +
+                                std::strerror(c.error) + "\r\n");
+    } else {
+      EXPECT_EQ(edited.err, says(bank, c.error));
+    }
+    std::vector<std::string> left = entries_of(dir.path());
+    EXPECT_LE(left.size(), 2u) << "the bank and at most its lock";
+  }
+}
+
+// A new bank whose folder cannot be flushed is still said to be new.
+TEST(BankUpdateFailureTest, ANewBankUnflushedIsSaidToBeNew) {
+  TempDir dir;
+  std::string score = dir.file("tune.musicxml");
+  write_file(score,
+             "<score-partwise><part id=\"P1\"><measure number=\"1\">"
+             "<attributes><divisions>1</divisions></attributes><note><pitch>"
+             "<step>C</step><octave>4</octave></pitch><duration>1</duration>"
+             "</note></measure></part></score-partwise>");
+  std::string bank = dir.file("new.bank");
+  fail_call(Call::Fsync, EIO, 1);
+  ProgramRun imported =
+      run_program(run_tonbrel_import,
+                  {"tonbrel-import", "--nearest-tempo", "3", score, bank});
+  EXPECT_TRUE(stop_failing_calls());
+  EXPECT_EQ(imported.status, ExitStatus::NotFlushed);
+  EXPECT_NE(imported.err.find("tonbrel-import: warning: made a new bank " +
+                              bank + "\r\n"),
+            std::string::npos)
+      << imported.err;
+  EXPECT_NE(imported.err.find(": written, but its folder could not be flushed"),
+            std::string::npos)
+      << imported.err;
+  EXPECT_EQ(read_file(bank).size(), 33712u);
+}
+
+}  // namespace
+}  // namespace tonbrel
