@@ -76,15 +76,37 @@ TEST(BankUpdateFailureTest, EachFailedCallIsSaidAndLeavesTheBankAsItWas) {
   }
 }
 
+constexpr char kScore[] =
+    "<score-partwise><part id=\"P1\"><measure number=\"1\">"
+    "<attributes><divisions>1</divisions></attributes><note><pitch>"
+    "<step>C</step><octave>4</octave></pitch><duration>1</duration>"
+    "</note></measure></part></score-partwise>";
+
+// A score that cannot be read is said with the system's error, and the
+// bank is not touched.
+TEST(BankUpdateFailureTest, AScoreThatCannotBeReadLeavesTheBank) {
+  TempDir dir;
+  std::string score = dir.file("tune.musicxml");
+  write_file(score, kScore);
+  std::string bank = dir.demo_bank();
+  std::string demo = read_file(bank);
+  fail_call(Call::Read, EIO);
+  ProgramRun imported =
+      run_program(run_tonbrel_import, {"tonbrel-import", "3", score, bank});
+  EXPECT_TRUE(stop_failing_calls());
+  EXPECT_EQ(imported.status, ExitStatus::Failure);
+  EXPECT_EQ(imported.err,
+            "tonbrel-import: " + score + ": " + std::strerror(EIO) + "\r\n");
+  EXPECT_EQ(read_file(bank), demo);
+  EXPECT_EQ(entries_of(dir.path()),
+            (std::vector<std::string>{"demo.bank", "tune.musicxml"}));
+}
+
 // A new bank whose folder cannot be flushed is still said to be new.
 TEST(BankUpdateFailureTest, ANewBankUnflushedIsSaidToBeNew) {
   TempDir dir;
   std::string score = dir.file("tune.musicxml");
-  write_file(score,
-             "<score-partwise><part id=\"P1\"><measure number=\"1\">"
-             "<attributes><divisions>1</divisions></attributes><note><pitch>"
-             "<step>C</step><octave>4</octave></pitch><duration>1</duration>"
-             "</note></measure></part></score-partwise>");
+  write_file(score, kScore);
   std::string bank = dir.file("new.bank");
   fail_call(Call::Fsync, EIO, 1);
   ProgramRun imported =
