@@ -1,5 +1,6 @@
 #include "tests/support/failing_calls.h"
 
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,10 @@ int __real_lstat(const char* path, struct stat* status);
 ssize_t __real_readlink(const char* path, char* target, size_t size);
 int __real_close(int fd);
 ssize_t __real_read(int fd, void* bytes, size_t size);
+DIR* __real_opendir(const char* path);
+char* __real_mkdtemp(char* path_template);
+int __real_chmod(const char* path, mode_t mode);
+ssize_t __real_getdents64(int fd, void* entries, size_t size);
 }
 
 namespace tonbrel {
@@ -81,6 +86,18 @@ ssize_t __wrap_readlink(const char* path, char* target, size_t size) {
 }
 ssize_t __wrap_read(int fd, void* bytes, size_t size) {
   return fails(Call::Read) ? -1 : __real_read(fd, bytes, size);
+}
+DIR* __wrap_opendir(const char* path) {
+  return fails(Call::Opendir) ? nullptr : __real_opendir(path);
+}
+char* __wrap_mkdtemp(char* path_template) {
+  return fails(Call::Mkdtemp) ? nullptr : __real_mkdtemp(path_template);
+}
+int __wrap_chmod(const char* path, mode_t mode) {
+  return fails(Call::Chmod) ? -1 : __real_chmod(path, mode);
+}
+ssize_t __wrap_getdents64(int fd, void* entries, size_t size) {
+  return fails(Call::Getdents64) ? -1 : __real_getdents64(fd, entries, size);
 }
 int __wrap_close(int fd) {
   if (!fails(Call::Close)) return __real_close(fd);

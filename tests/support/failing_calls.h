@@ -19,6 +19,10 @@ enum class Call {
   Readlink,
   Close,
   Read,
+  Opendir,
+  Mkdtemp,
+  Chmod,
+  Getdents64,
 };
 
 // The call after `skip` more of the same fails once with `error` (a close

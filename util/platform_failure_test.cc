@@ -1,0 +1,47 @@
+// What the platform's folder calls give when the system's call beneath
+// them fails: the system's error, never a folder taken for what it is not.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "tests/support/failing_calls.h"
+#include "tests/support/test_support.h"
+#include "util/platform.h"
+
+namespace tonbrel {
+namespace {
+
+void keep_name(void* names, const char* name) {
+  static_cast<std::vector<std::string>*>(names)->push_back(name);
+}
+
+TEST(PlatformFailureTest, EachFolderCallGivesTheSystemsError) {
+  TempDir dir;
+  write_file(dir.file("a"), "");
+  int error = 0;
+  fail_call(Call::Lstat, EIO);
+  EXPECT_EQ(path_state(dir.path().c_str(), error), PathState::NotFolder);
+  EXPECT_TRUE(stop_failing_calls());
+  EXPECT_EQ(error, EIO);
+  fail_call(Call::Opendir, EACCES);
+  EXPECT_EQ(path_state(dir.path().c_str(), error), PathState::NotFolder);
+  EXPECT_TRUE(stop_failing_calls());
+  EXPECT_EQ(error, EACCES);
+  std::vector<std::string> listed;
+  fail_call(Call::Getdents64, EIO);
+  EXPECT_EQ(list_folder(dir.path().c_str(), keep_name, &listed), EIO);
+  EXPECT_TRUE(stop_failing_calls());
+  std::string made = dir.file("book-XXXXXX");
+  fail_call(Call::Mkdtemp, ENOSPC);
+  EXPECT_EQ(make_temporary_folder(made.data()), ENOSPC);
+  EXPECT_TRUE(stop_failing_calls());
+  fail_call(Call::Chmod, EPERM);
+  EXPECT_EQ(make_temporary_folder(made.data()), EPERM);
+  EXPECT_TRUE(stop_failing_calls());
+}
+
+}  // namespace
+}  // namespace tonbrel
