@@ -9,6 +9,7 @@
 
 #include "tests/support/failing_calls.h"
 #include "tests/support/test_support.h"
+#include "util/file_names.h"
 #include "util/platform.h"
 
 namespace tonbrel {
@@ -34,7 +35,7 @@ TEST(PlatformFailureTest, EachFolderCallGivesTheSystemsError) {
   fail_call(Call::Getdents64, EIO);
   EXPECT_EQ(list_folder(dir.path().c_str(), keep_name, &listed), EIO);
   EXPECT_TRUE(stop_failing_calls());
-  std::string made = dir.file("book-XXXXXX");
+  std::string made = dir.file("book-" + std::string(kUniqueLetters));
   fail_call(Call::Mkdtemp, ENOSPC);
   EXPECT_EQ(make_temporary_folder(made.data()), ENOSPC);
   EXPECT_TRUE(stop_failing_calls());
