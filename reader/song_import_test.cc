@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bank/bank_format.h"
 #include "bank/key_signature.h"
 #include "bank/part_notes.h"
 #include "bank/record_writer.h"
@@ -1263,6 +1264,21 @@ TEST(ImportSongTest, ReadsEachElementAsTheScoreMeansIt) {
                     note("C4", 1, "<tie type=\"stop\"/>");
   EXPECT_EQ(notes_of(*import_text(score_of(gap), nearest_tie).bank),
             (std::vector<std::string>{"60 0+1", "60 2+1"}));
+  // A transposed note sounds a semitone lower, spelled by the key: a flat
+  // in a flat key, a sharp in a sharp one.
+  auto transposed = [](int fifths) {
+    return import_text(
+        score_of(note("D4", 1), "<divisions>1</divisions><key><fifths>" +
+                                    std::to_string(fifths) +
+                                    "</fifths></key><transpose><chromatic>-1"
+                                    "</chromatic></transpose>"));
+  };
+  Imported flat_key = transposed(-1);
+  Imported sharp_key = transposed(1);
+  EXPECT_EQ(notes_of(*flat_key.bank), (std::vector<std::string>{"61 0+1"}));
+  EXPECT_EQ(SongRecord(*flat_key.bank, 0).step(0, 0).note & kFlatBit, kFlatBit);
+  EXPECT_EQ(SongRecord(*sharp_key.bank, 0).step(0, 0).note & kSharpBit,
+            kSharpBit);
   // A title's character that code page 932 lacks is a question mark.
   Imported lacking = import_text(
       score_of(note("C4", 1), "<divisions>1</divisions>", "A\u266B"));
