@@ -180,9 +180,9 @@ void MidiScoreReader::on_channel(const MidiEvent& event, int number) {
 }
 
 // True where the reading keeps the notes of this track and channel.
+// REQUIRES: the score's choice is chosen.
 bool MidiScoreReader::chosen(int number, int channel) const {
   const NoteChoice& choice = score_.choice;
-  if (!choice.chosen) return true;
   for (int i = 0; i < choice.line_count; ++i) {
     if (choice.lines[i].staff == number &&
         choice.lines[i].voice == channel + 1) {

@@ -184,6 +184,12 @@ TEST(MidiFileTest, MapsEachKindOfFileIntoTheSongThatItsRulesGive) {
        {"60 0+1", "62 1+1", "64 2+1", "65 3+2"},
        {},
        {"3 notes moved onto the song's steps, the farthest by 5 ticks"}},
+      {"one note moved is one",
+       midi_file(
+           {tempo(0, 2000000) + note(0, 60, 120) + note(3, 62, 117) + kEnd}),
+       {"60 0+1", "62 1+1"},
+       {},
+       {"1 note moved onto the song's steps, the farthest by 3 ticks"}},
       {"a key struck again ends its note",
        midi_file({kConductor, struck_again}),
        {"60 0+2", "60 2+1"},
@@ -357,6 +363,13 @@ TEST(MidiFileTest, KeepsAnEmptyPartOfOurLayoutInItsPlace) {
                  kEnd, part_3}));
   EXPECT_EQ(notes_of(*two.bank, 1), (Notes{"62 1+1"}));
   EXPECT_EQ(notes_of(*two.bank, 2), (Notes{"64 0+1"}));
+  // Nor is a file whose first track holds notes.
+  Imported first =
+      import_midi(midi_file({tempo(0, 476190) + note(0, 67, 480) + kEnd,
+                             note(0, 60, 480) + kEnd, kEnd, part_3}));
+  EXPECT_EQ(notes_of(*first.bank, 0), (Notes{"67 0+1"}));
+  EXPECT_EQ(notes_of(*first.bank, 1), (Notes{"60 0+1"}));
+  EXPECT_EQ(notes_of(*first.bank, 2), (Notes{"64 0+1"}));
 }
 
 TEST(MidiFileTest, NamesLinesByTrackChannelNameAndProgram) {
