@@ -72,7 +72,7 @@ NameEdit set_song_name_cp932(SongBank& bank, int song, std::string_view cp932) {
   char name[kMaxNameSize] = {};
   std::size_t size = 0;
   NameEdit edit = {false, false};
-  while (!cp932.empty() && cp932[0] != '\0' && !edit.cut) {
+  while (!cp932.empty() && cp932[0] != '\0') {
     auto length = static_cast<std::size_t>(decode_cp932(cp932).size);
     edit.cut = size + length >= kMaxNameSize;
     if (edit.cut) break;

@@ -146,6 +146,20 @@ const std::vector<FieldCase>& field_cases() {
        },
        {},
        EditProblem::TempoSpeed},
+      {"tempo below no speed",
+       [](SongBank& b) {
+         NearestTempo nearest;
+         return set_tempo_speed(b, 3, -1, nearest);
+       },
+       {},
+       EditProblem::TempoSpeed},
+      {"tempo faster than any",
+       [](SongBank& b) {
+         NearestTempo nearest;
+         return set_tempo_speed(b, 3, 1e9, nearest);
+       },
+       {},
+       EditProblem::TempoSpeed},
       {"tone",
        [](SongBank& b) { return set_tone(b, 3, 1, 1); },
        {{record(3) + 112, {1}}, {record(3) + 116, {1}}}},
