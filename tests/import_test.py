@@ -308,6 +308,9 @@ class ProgramTest(unittest.TestCase):
             with self.subTest(number=number):
                 self.assert_refused(run(IMPORT, number, self.score, self.bank),
                                     "tonbrel-import: song number is 0 to 19\r\n")
+        version = run(IMPORT, "--version")
+        self.assertEqual((version.returncode, version.stderr), (0, b""))
+        self.assertTrue(version.stdout.decode().startswith("tonbrel-import "))
         help_run = run(IMPORT, "-h")
         self.assertEqual(help_run.returncode, 0)
         self.assertTrue(help_run.stdout.decode().startswith(USAGE))
@@ -404,6 +407,10 @@ class ProgramTest(unittest.TestCase):
                          "part 1: line 1, part 1 staff 1 voice 1\r\n")
         self.assertEqual(sorted(os.listdir(self.folder.path)), ["long.xml", "score.musicxml", "songs.bank"])
         self.assertEqual(open(self.bank, "rb").read(), open(DEMO_BANK, "rb").read())
+        # A refused score says why and holds nothing.
+        refused = run(IMPORT, "--dry-run", "5", self.folder.file("missing.xml"), self.bank)
+        self.assertEqual((refused.returncode, refused.stdout), (1, b""))
+        self.assertTrue(refused.stderr.decode().endswith(": No such file or directory\r\n"))
 
     def test_two_imports_at_once_both_land(self):
         for attempt in range(10):
