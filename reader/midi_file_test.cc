@@ -111,6 +111,14 @@ Imported import_midi(const std::string& file, ImportOptions options = {},
   return imported;
 }
 
+// --measures N-N.
+ImportOptions measure_only(const char* number) {
+  ImportOptions options;
+  std::strcpy(options.first_measure, number);
+  std::strcpy(options.last_measure, number);
+  return options;
+}
+
 // "key onset+length" for each note of a part.
 std::vector<std::string> notes_of(const SongBank& bank, int part = 0) {
   SongRecord song(bank, 0);
@@ -601,10 +609,8 @@ TEST(MidiFileTest, EndsTheSongAtTheLastTracksEndAndCountsMeasuresByItsTime) {
   Imported whole = import_midi(midi_file({conductor, notes}));
   EXPECT_EQ(whole.problem, "");
   EXPECT_EQ(SongRecord(*whole.bank, 0).step_count(), 8);
-  ImportOptions second;
-  std::strcpy(second.first_measure, "2");
-  std::strcpy(second.last_measure, "2");
-  Imported measure = import_midi(midi_file({conductor, notes}), second);
+  Imported measure =
+      import_midi(midi_file({conductor, notes}), measure_only("2"));
   EXPECT_EQ(measure.problem, "");
   EXPECT_EQ(notes_of(*measure.bank), (Notes{"65 1+1"}));
   EXPECT_EQ(SongRecord(*measure.bank, 0).step_count(), 3);
@@ -625,19 +631,15 @@ TEST(MidiFileTest, CountsMeasuresByEachTimeSignatureInTimeOrder) {
   std::string notes = signature(0, 3, 2) + note(0, 60, 1200) +
                       note(0, 62, 480) + note(0, 64, 480) + note(0, 65, 480) +
                       kEnd;
-  ImportOptions second;
-  std::strcpy(second.first_measure, "2");
-  std::strcpy(second.last_measure, "2");
-  Imported measure = import_midi(midi_file({conductor, notes}), second);
+  Imported measure =
+      import_midi(midi_file({conductor, notes}), measure_only("2"));
   EXPECT_EQ(measure.problem, "");
   EXPECT_EQ(notes_of(*measure.bank), (Notes{"62 0+1", "64 1+1"}));
   // A note more than 4096 measures of 4/4 in: the 4096th, the last that
   // the score holds, runs on to hold it.
   std::string far = note(0, 60, 480) + note(4102 * 1920, 62, 480) + kEnd;
-  ImportOptions last;
-  std::strcpy(last.first_measure, "4096");
-  std::strcpy(last.last_measure, "4096");
-  Imported held = import_midi(midi_file({kConductor, far}), last);
+  Imported held =
+      import_midi(midi_file({kConductor, far}), measure_only("4096"));
   EXPECT_EQ(held.problem, "");
   EXPECT_EQ(notes_of(*held.bank), (Notes{"62 29+1"}));
 }
