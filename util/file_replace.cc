@@ -26,8 +26,6 @@ namespace {
 constexpr int kMostLinks = 40;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kModeBits = 07777;
-// How long a lock is tried before the wait is told: tries of 10 ms.
-constexpr int kQuietLockTries = 100;
 constexpr std::chrono::milliseconds kLockTry{10};
 // Opened so that no FIFO or device can make the open wait, and no link
 // is followed at the last name.
@@ -53,6 +51,16 @@ bool is_lone_regular_file(const struct stat& status) {
   return S_ISREG(status.st_mode) && status.st_nlink == 1;
 }
 
+// The file that was opened as the lock's, which a link or another file
+// may have taken the place of since it was looked at.
+FileResult check_open_lock(int lock) {
+  struct stat status;
+  if (fstat(lock, &status) != 0) return system_error(errno);
+  return is_lone_regular_file(status)
+             ? FileResult{}
+             : FileResult{FileProblem::LockNotRegular, 0};
+}
+
 // Opens the lock's file, making it where it is missing.
 FileResult open_lock(const char* lock_path, const FileFacts& facts, int& lock) {
   for (;;) {
@@ -69,9 +77,10 @@ FileResult open_lock(const char* lock_path, const FileFacts& facts, int& lock) {
       return errno == ELOOP ? FileResult{FileProblem::LockNotRegular, 0}
                             : system_error(errno);
     }
-    if (fstat(lock, &status) != 0 || !is_lone_regular_file(status)) {
+    FileResult checked = check_open_lock(lock);
+    if (!checked.ok()) {
       close(lock);
-      return {FileProblem::LockNotRegular, 0};
+      return checked;
     }
     // As root, a lock made for another's bank is theirs, as the bank is; a
     // process that may not give it keeps it.
@@ -167,12 +176,12 @@ FileResult open_regular_file(const ResolvedFile& file, int& descriptor) {
                           : system_error(errno);
   }
   struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(descriptor);
-    descriptor = -1;
-    return {FileProblem::NotRegular, 0};
-  }
-  return {};
+  int error = fstat(descriptor, &status) == 0 ? 0 : errno;
+  if (error == 0 && S_ISREG(status.st_mode)) return {};
+  close(descriptor);
+  descriptor = -1;
+  return error != 0 ? system_error(error)
+                    : FileResult{FileProblem::NotRegular, 0};
 }
 
 FileResult lock_file(const char* path, const FileFacts& facts, LockWait on_wait,

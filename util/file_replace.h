@@ -71,6 +71,10 @@ FileResult check_file(const ResolvedFile& file, bool split_links,
 // `descriptor`; what is no regular file is closed again and refused.
 FileResult open_regular_file(const ResolvedFile& file, int& descriptor);
 
+// A lock that another holds is tried this many times, 10 ms apart, before
+// the wait is told and the lock waited for.
+inline constexpr int kQuietLockTries = 100;
+
 // Told once, with the lock's path, when a lock has been held by another
 // for a second.
 using LockWait = void (*)(void* context, const char* lock_path);

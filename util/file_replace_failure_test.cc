@@ -3,6 +3,8 @@
 // folder's flush failed; each failure said with the system's error.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -45,10 +47,12 @@ TEST(ReplaceFailureTest, AFailedCallLeavesTheFileAsItWasAndNothingBeside) {
       {Call::Fsync, EIO, 0, FileProblem::System, EIO, "old"},
       {Call::Close, EIO, 0, FileProblem::System, EIO, "old"},
       {Call::Rename, EXDEV, 0, FileProblem::System, EXDEV, "old"},
+      {Call::Mkostemp, EMFILE, 0, FileProblem::System, EMFILE, "old"},
       // A process that may not give the file its owner goes on.
       {Call::Fchown, EPERM, 0, FileProblem::None, 0, "new"},
       // After the rename: the new bytes are whole, the folder unflushed.
       {Call::Fsync, EIO, 1, FileProblem::NotFlushed, EIO, "new"},
+      {Call::Open, EMFILE, 0, FileProblem::NotFlushed, EMFILE, "new"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.call));
@@ -67,6 +71,12 @@ TEST(ReplaceFailureTest, AFailedCallLeavesTheFileAsItWasAndNothingBeside) {
 
 void never_told(void*, const char*) { ADD_FAILURE() << "told of a wait"; }
 
+// A bank of this process's own, so that a lock made for it is given the
+// bank's owner.
+FileFacts bank_facts() {
+  return FileFacts{true, 1, getuid(), getgid(), S_IFREG | 0644};
+}
+
 // A lock tried again where a call was interrupted or its file changed,
 // and refused with the system's error where a call failed.
 TEST(ReplaceFailureTest, ALockRetriesWhatWasInterruptedAndSaysWhatFailed) {
@@ -80,8 +90,15 @@ TEST(ReplaceFailureTest, ALockRetriesWhatWasInterruptedAndSaysWhatFailed) {
       {Call::Flock, EINTR, 0, {}},
       {Call::Flock, ENOLCK, 0, {FileProblem::System, ENOLCK}},
       {Call::Lstat, EIO, 0, {FileProblem::System, EIO}},
+      // A link put in the lock's place after it was looked at.
+      {Call::Open, ELOOP, 0, {FileProblem::LockNotRegular, 0}},
+      {Call::Open, EMFILE, 0, {FileProblem::System, EMFILE}},
+      {Call::Fstat, EIO, 0, {FileProblem::System, EIO}},
+      // A process that may not give the lock the bank's owner goes on.
+      {Call::Fchown, EPERM, 0, {}},
       // The lock's name checked after the wait: looked at again.
       {Call::Lstat, EIO, 1, {}},
+      {Call::Fstat, EIO, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.call));
@@ -90,11 +107,73 @@ TEST(ReplaceFailureTest, ALockRetriesWhatWasInterruptedAndSaysWhatFailed) {
     write_file(bank, "old");
     fail_call(c.call, c.error, c.skip);
     int lock = -1;
-    FileResult locked = lock_file(bank.c_str(), {}, never_told, nullptr, lock);
+    FileResult locked =
+        lock_file(bank.c_str(), bank_facts(), never_told, nullptr, lock);
     EXPECT_TRUE(stop_failing_calls());
     EXPECT_EQ(locked.problem, c.result.problem);
     EXPECT_EQ(locked.error, c.result.error);
     if (locked.ok()) unlock_file(lock);
+  }
+}
+
+// Releases the lock that the test holds, as another process would while
+// this one waits.
+void release_held_lock(void* held, const char*) {
+  unlock_file(*static_cast<int*>(held));
+}
+
+// The wait for a lock that another holds: an interrupted wait goes on, a
+// failed one says the system's error.
+TEST(ReplaceFailureTest, AWaitForALockGoesOnWhenInterruptedAndSaysAFailure) {
+  struct Case {
+    int error;
+    FileResult result;
+  };
+  const Case cases[] = {{EINTR, {}}, {ENOLCK, {FileProblem::System, ENOLCK}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    TempDir dir;
+    std::string bank = dir.file("songs.bank");
+    write_file(bank, "old");
+    int held = -1;
+    ASSERT_TRUE(lock_file(bank.c_str(), {}, never_told, nullptr, held).ok());
+    // Every quiet try finds the lock held; the wait after them fails.
+    fail_call(Call::Flock, c.error, kQuietLockTries);
+    int lock = -1;
+    FileResult locked =
+        lock_file(bank.c_str(), {}, release_held_lock, &held, lock);
+    EXPECT_TRUE(stop_failing_calls());
+    EXPECT_EQ(locked.problem, c.result.problem);
+    EXPECT_EQ(locked.error, c.result.error);
+    if (locked.ok()) unlock_file(lock);
+  }
+}
+
+TEST(ReplaceFailureTest, ABankThatCannotBeLookedAtOnceOpenSaysTheSystemsError) {
+  struct Case {
+    Call call;
+    int error;
+    FileResult result;
+  };
+  const Case cases[] = {
+      {Call::Open, ELOOP, {FileProblem::NotRegular, 0}},
+      {Call::Open, EACCES, {FileProblem::System, EACCES}},
+      {Call::Fstat, EIO, {FileProblem::System, EIO}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.call));
+    TempDir dir;
+    std::string bank = dir.file("songs.bank");
+    write_file(bank, "old");
+    ResolvedFile file;
+    ASSERT_EQ(resolve_file(bank.c_str(), file), 0);
+    fail_call(c.call, c.error);
+    int descriptor = 0;
+    FileResult opened = open_regular_file(file, descriptor);
+    EXPECT_TRUE(stop_failing_calls());
+    EXPECT_EQ(opened.problem, c.result.problem);
+    EXPECT_EQ(opened.error, c.result.error);
+    EXPECT_EQ(descriptor, -1);
   }
 }
 

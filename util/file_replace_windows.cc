@@ -25,7 +25,6 @@ namespace tonbrel {
 namespace {
 
 constexpr char kLongPathPrefix[] = "\\\\?\\";
-constexpr int kQuietLockTries = 100;
 constexpr DWORD kLockTryMilliseconds = 10;
 // The attributes that the new file takes from the old one.
 constexpr DWORD kKeptAttributes =

@@ -1,11 +1,14 @@
 #include "tests/support/failing_calls.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 
 extern "C" {
 int __real_fsync(int fd);
@@ -21,6 +24,9 @@ DIR* __real_opendir(const char* path);
 char* __real_mkdtemp(char* path_template);
 int __real_chmod(const char* path, mode_t mode);
 ssize_t __real_getdents64(int fd, void* entries, size_t size);
+int __real_open(const char* path, int flags, ...);
+int __real_fstat(int fd, struct stat* status);
+int __real_mkostemp(char* path_template, int flags);
 }
 
 namespace tonbrel {
@@ -98,6 +104,22 @@ int __wrap_chmod(const char* path, mode_t mode) {
 }
 ssize_t __wrap_getdents64(int fd, void* entries, size_t size) {
   return fails(Call::Getdents64) ? -1 : __real_getdents64(fd, entries, size);
+}
+int __wrap_open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  return fails(Call::Open) ? -1 : __real_open(path, flags, mode);
+}
+int __wrap_fstat(int fd, struct stat* status) {
+  return fails(Call::Fstat) ? -1 : __real_fstat(fd, status);
+}
+int __wrap_mkostemp(char* path_template, int flags) {
+  return fails(Call::Mkostemp) ? -1 : __real_mkostemp(path_template, flags);
 }
 int __wrap_close(int fd) {
   if (!fails(Call::Close)) return __real_close(fd);

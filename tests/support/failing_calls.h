@@ -23,6 +23,9 @@ enum class Call {
   Mkdtemp,
   Chmod,
   Getdents64,
+  Open,
+  Fstat,
+  Mkostemp,
 };
 
 // The call after `skip` more of the same fails once with `error` (a close
