@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 
 namespace tonbrel {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct ProgramRun {
   ExitStatus status;
@@ -47,6 +50,12 @@ TEST(BankUpdateFailureTest, EachFailedCallIsSaidAndLeavesTheBankAsItWas) {
   };
   const Case cases[] = {
       {Call::Readlink, EIO, 0, ExitStatus::Failure, false},
+      // The lock's file, then the bank's after its folder's.
+      {Call::Open, EMFILE, 0, ExitStatus::Failure, false},
+      {Call::Open, EIO, 2, ExitStatus::Failure, false},
+      // The bank looked at again under the lock.
+      {Call::Lstat, EIO, 3, ExitStatus::Failure, false},
+      {Call::Mkostemp, ENOSPC, 0, ExitStatus::Failure, false},
       {Call::Flock, ENOLCK, 0, ExitStatus::Failure, false},
       {Call::Read, EIO, 0, ExitStatus::Failure, false},
       {Call::Rename, EXDEV, 0, ExitStatus::Failure, false},
@@ -102,26 +111,45 @@ TEST(BankUpdateFailureTest, AScoreThatCannotBeReadLeavesTheBank) {
             (std::vector<std::string>{"demo.bank", "tune.musicxml"}));
 }
 
-// A new bank whose folder cannot be flushed is still said to be new.
-TEST(BankUpdateFailureTest, ANewBankUnflushedIsSaidToBeNew) {
-  TempDir dir;
-  std::string score = dir.file("tune.musicxml");
-  write_file(score, kScore);
-  std::string bank = dir.file("new.bank");
-  fail_call(Call::Fsync, EIO, 1);
-  ProgramRun imported =
-      run_program(run_tonbrel_import,
-                  {"tonbrel-import", "--nearest-tempo", "3", score, bank});
-  EXPECT_TRUE(stop_failing_calls());
-  EXPECT_EQ(imported.status, ExitStatus::NotFlushed);
-  EXPECT_NE(imported.err.find("tonbrel-import: warning: made a new bank " +
-                              bank + "\r\n"),
-            std::string::npos)
-      << imported.err;
-  EXPECT_NE(imported.err.find(": written, but its folder could not be flushed"),
-            std::string::npos)
-      << imported.err;
-  EXPECT_EQ(read_file(bank).size(), 33712u);
+// A new bank whose folder cannot be flushed is still said to be new; one
+// that was never written is not, nor is a bank whose open fails for
+// another reason than its absence.
+TEST(BankUpdateFailureTest, ANewBankIsSaidToBeNewWhereItWasWritten) {
+  struct Case {
+    Call call;
+    int error;
+    int skip;
+    ExitStatus status;
+    const char* said;
+    std::size_t bank_size;
+  };
+  const Case cases[] = {
+      {Call::Fsync, EIO, 1, ExitStatus::NotFlushed,
+       ": written, but its folder could not be flushed", 33712},
+      {Call::Mkostemp, ENOSPC, 0, ExitStatus::Failure, ": No space left", 0},
+      // The bank's open, after the score's, the lock's and its folder's.
+      {Call::Open, EIO, 3, ExitStatus::Failure, ": Input/output error", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.call));
+    TempDir dir;
+    std::string score = dir.file("tune.musicxml");
+    write_file(score, kScore);
+    std::string bank = dir.file("new.bank");
+    fail_call(c.call, c.error, c.skip);
+    ProgramRun imported =
+        run_program(run_tonbrel_import,
+                    {"tonbrel-import", "--nearest-tempo", "3", score, bank});
+    EXPECT_TRUE(stop_failing_calls());
+    EXPECT_EQ(imported.status, c.status);
+    bool written = c.bank_size != 0;
+    EXPECT_EQ(imported.err.find("tonbrel-import: warning: made a new bank " +
+                                bank + "\r\n") != std::string::npos,
+              written)
+        << imported.err;
+    EXPECT_NE(imported.err.find(c.said), std::string::npos) << imported.err;
+    EXPECT_EQ(fs::exists(bank) ? fs::file_size(bank) : 0, c.bank_size);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/bank_update.h"
 #include "tests/support/test_support.h"
 
 namespace tonbrel {
@@ -177,8 +178,16 @@ TEST_F(RunTonbrelEditTest, OptionsComeBeforeTheBank) {
 }
 
 TEST_F(RunTonbrelEditTest, ABankTooLargeOrAPathTooLongIsRefused) {
+  // A bank of the largest file is edited whole; one byte more is refused.
+  std::string tail(kLargestBankFile - demo_.size(), '\x5A');
+  std::string largest = dir_.file("largest.bank");
+  write_file(largest, demo_ + tail);
+  EXPECT_EQ(run_edit({largest, "clear", "1"}).status, ExitStatus::Success);
+  std::string edited = read_file(largest);
+  EXPECT_EQ(edited.size(), kLargestBankFile);
+  EXPECT_EQ(edited.substr(demo_.size()), tail);
   std::string large = dir_.file("large.bank");
-  write_file(large, demo_ + std::string(4 * 1024 * 1024, '\0'));
+  write_file(large, demo_ + tail + "Z");
   EXPECT_EQ(
       run_edit({large, "clear", "1"}).err,
       "tonbrel-edit: " + large + ": the bank file is larger than 4 MiB\r\n");

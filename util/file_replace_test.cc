@@ -265,6 +265,22 @@ TEST(ReplaceFileTest, RefusesALoopOfLinks) {
   EXPECT_EQ(resolve_file(dir.file("a").c_str(), file), ELOOP);
 }
 
+// A relative link whose target, joined to the link's folder, is longer
+// than any path.
+TEST(ReplaceFileTest, RefusesALinkThatNamesAPathTooLong) {
+  TempDir dir;
+  std::string folder = dir.path();
+  for (int depth = 0; depth < 12; ++depth) {
+    folder += "/" + std::string(250, 'f');
+    fs::create_directory(folder);
+  }
+  std::string target;
+  while (folder.size() + target.size() < kLongestPath) target += "t/";
+  fs::create_symlink(target + "songs.bank", folder + "/songs.bank");
+  ResolvedFile file;
+  EXPECT_EQ(resolve_file((folder + "/songs.bank").c_str(), file), ENAMETOOLONG);
+}
+
 // A disk with room for the bank but not for its new copy, and a folder
 // mounted read-only: the bank stays as it was and nothing is left.
 TEST(ReplaceFileTest, AFullDiskOrAReadOnlyFolderLeavesTheFileAsItWas) {
