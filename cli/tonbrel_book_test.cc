@@ -166,6 +166,26 @@ TEST_F(RunTonbrelBookTest, TakesTheLongestNameAndRefusesALongerOne) {
 }
 #endif
 
+// A folder that a killed book of the same name left beside it, named
+// from the working folder: removed with its files; another's is kept.
+TEST_F(RunTonbrelBookTest, RemovesWhatAKilledBookOfTheSameNameLeft) {
+  const std::string killed = ".book.tonbrel-book-a1B2c3";
+  const std::string others = ".other.tonbrel-book-a1B2c3";
+  for (const std::string& left : {killed, others}) {
+    fs::create_directory(dir_.file(left));
+    write_file(dir_.file(left + "/01.html"), "half");
+  }
+  fs::path working = fs::current_path();
+  fs::current_path(dir_.path());
+  BookRun run = run_book({"demo.bank", "book"});
+  fs::current_path(working);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, ExitStatus::Success);
+  EXPECT_EQ(entries_of(dir_.path()),
+            (std::set<std::string>{"book", "demo.bank", others}));
+  EXPECT_EQ(read_file(dir_.file(others + "/01.html")), "half");
+}
+
 TEST_F(RunTonbrelBookTest, LeavesAFileOrAFolderWithFilesAlone) {
   write_file(book_, "mine");
   BookRun on_file = run_book({demo_, book_});

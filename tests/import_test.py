@@ -411,6 +411,10 @@ class ProgramTest(unittest.TestCase):
         refused = run(IMPORT, "--dry-run", "5", self.folder.file("missing.xml"), self.bank)
         self.assertEqual((refused.returncode, refused.stdout), (1, b""))
         self.assertTrue(refused.stderr.decode().endswith(": No such file or directory\r\n"))
+        broken = self.folder.file("broken.xml", b"<score-partwise>")
+        unreadable = run(IMPORT, "--dry-run", "5", broken, self.bank)
+        self.assertEqual((unreadable.returncode, unreadable.stdout), (1, b""))
+        self.assertIn(b": the score is not well-formed XML", unreadable.stderr)
 
     def test_two_imports_at_once_both_land(self):
         for attempt in range(10):
