@@ -228,14 +228,9 @@ bool inflate_container(const Entry& entry, ArchiveMemory& memory,
     count = read_entry(&reader, &beyond, sizeof(beyond));
   }
   close_entry(reader);
-  if (count < 0 || size != entry.size) {
-    set_problem(problem,
-                reader.problem != nullptr
-                    ? reader.problem
-                    : "the compressed score's container cannot be read");
-    return false;
-  }
-  return true;
+  // The reader refuses an end at any other size than the entry's.
+  if (count < 0) set_problem(problem, reader.problem);
+  return count == 0;
 }
 
 // The first rootfile's path, from the container.

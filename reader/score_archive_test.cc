@@ -292,6 +292,12 @@ TEST(ScoreArchiveTest, RefusesEachCorruptArchiveWithItsMessage) {
       {"a deflated score larger than it says",
        make_zip({kContainer, {"score.xml", kScore, 0, 10, 0, kDeflated}}).bytes,
        "the compressed score inflates past its size"},
+      {"a deflated score larger than any, as it says",
+       make_zip({kContainer,
+                 {"score.xml", kScore + std::string(33 << 20, ' '), 0,
+                  0xFFFFFFF0, 0, kDeflated}})
+           .bytes,
+       "the compressed score inflates past its size"},
       {"bytes that do not inflate", no_inflate,
        "the compressed score does not inflate"},
       {"another method",
