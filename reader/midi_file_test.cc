@@ -276,7 +276,8 @@ TEST(MidiFileTest, TakesTheTempoKeyVolumesAndNameOfTheFile) {
 }
 
 // The first tempo and key are the song's; a meta event of the wrong size,
-// a key beyond the key bytes and a time signature of no beat mean nothing.
+// a key beyond the key bytes and a time signature of no beat or of a beat
+// shorter than a 32nd mean nothing.
 TEST(MidiFileTest, TakesTheFirstTempoAndKeyAndPassesByWhatMeansNothing) {
   const std::string melody = note(0, 62, 480) + note(0, 66, 480) + kEnd;
   auto conductor = [](const std::string& more) {
@@ -295,7 +296,7 @@ TEST(MidiFileTest, TakesTheFirstTempoAndKeyAndPassesByWhatMeansNothing) {
       {meta(0, 0x59, std::string("\x08\x00", 2)), "", {}},
       {meta(0, 0x59, std::string("\x02\x00\x00", 3)), "", {}},
       {meta(0, 0x58, std::string("\x00\x02\x18\x08", 4)) +
-           meta(0, 0x58, "\x03"),
+           meta(0, 0x58, "\x03") + meta(0, 0x58, "\x04\x1F\x18\x08"),
        "",
        {}},
       {d_major + meta(0, 0x59, std::string("\xFD\x00", 2)), d_major, {}},
@@ -382,7 +383,7 @@ TEST(MidiFileTest, KeepsAnEmptyPartOfOurLayoutInItsPlace) {
 
 TEST(MidiFileTest, NamesLinesByTrackChannelNameAndProgram) {
   // A track's first name and a channel's first program are its own.
-  std::string named = meta(0, 0x03, "Flute\x01") + event(0, {0xC2, 73}) +
+  std::string named = meta(0, 0x03, "Flute\x01\x7F") + event(0, {0xC2, 73}) +
                       meta(0, 0x03, "Oboe") + event(0, {0xC2, 10}) +
                       note(0, 60, 480, 80, 2) + kEnd;
   std::string shift_jis =
@@ -398,7 +399,7 @@ TEST(MidiFileTest, NamesLinesByTrackChannelNameAndProgram) {
   strict.strict = true;
   EXPECT_EQ(import_midi(midi_file(tracks), strict).problem,
             "the file has 4 lines and a bank song three parts; choose them "
-            "with --lines (1: track 2 channel 3 \"Flute?\" program 74, 2: "
+            "with --lines (1: track 2 channel 3 \"Flute??\" program 74, 2: "
             "track 3 channel 1 \"笛\", 3: track 4 channel 1 "
             "\"Abcdefghijklmnopqrstuvw\", 4: track 5 channel 1 \"x?\")");
   ImportOptions lines;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the coverage preset, runs every test, and prints the line and
-# branch coverage of the product's folders, from gcovr. Branches that the
-# compiler adds for exceptions, which the product does not use, are left
-# out of the count.
+# Builds the coverage preset, runs every test, and prints the branch
+# coverage of the product's folders, from gcovr: each file that has a
+# branch left untaken, with the lines of those branches, then the totals
+# of lines and branches. Branches that the compiler adds for exceptions,
+# which the product does not use, are left out of the count.
 #
 # usage: tests/coverage.sh
 set -euo pipefail
@@ -12,4 +13,4 @@ cmake --workflow --preset coverage
 gcovr --root . --object-directory build/coverage \
   --filter '(bank|cli|list|midi|musicxml|page|reader|sheet|util)/' --exclude '.*_test\.cc' \
   --exclude-throw-branches --exclude-unreachable-branches --print-summary \
-  --sort-percentage | tail -n 40
+  --branches --sort-percentage | grep -v -e ' 100%' -e ' --%'

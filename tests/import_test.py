@@ -415,6 +415,10 @@ class ProgramTest(unittest.TestCase):
         unreadable = run(IMPORT, "--dry-run", "5", broken, self.bank)
         self.assertEqual((unreadable.returncode, unreadable.stdout), (1, b""))
         self.assertIn(b": the score is not well-formed XML", unreadable.stderr)
+        unmapped = run(IMPORT, "--dry-run", "--measures", "70-80", "5", score, self.bank)
+        self.assertEqual((unmapped.returncode, unmapped.stdout), (1, b""))
+        self.assertEqual(unmapped.stderr.decode(),
+                         f"tonbrel-import: {score}: the score has no measure 70\r\n")
 
     def test_two_imports_at_once_both_land(self):
         for attempt in range(10):
