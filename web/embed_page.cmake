@@ -1,11 +1,15 @@
 # Writes PAGE: the TEMPLATE with its @STYLE@, @SCRIPT@, @MODULE@, @DEMO@ and
-# @VERSION@ put in from the files STYLE, SCRIPT, MODULE and DEMO (base64)
-# and the value VERSION.
+# @VERSION@ put in from the files STYLE, SCRIPTS (a list, joined in its
+# order), MODULE and DEMO (base64) and the value VERSION.
 
 cmake_minimum_required(VERSION 3.25)
 
 file(READ ${STYLE} style)
-file(READ ${SCRIPT} script)
+set(script "")
+foreach(part IN LISTS SCRIPTS)
+  file(READ ${part} text)
+  string(APPEND script "${text}")
+endforeach()
 file(READ ${MODULE} module)
 file(READ ${DEMO} demo)
 file(READ ${TEMPLATE} page)

@@ -27,6 +27,10 @@
   const byId = (id) => document.getElementById(id);
 
   let core = null;
+  let editor = null;
+  let fields = null;
+  let noteKeys = null;
+  let slots = null;
   let bankName = 'bank';
   let bankFileName = '';
   let openings = 0;
@@ -90,14 +94,17 @@
 
   // Only the file chosen last opens, however long each takes to read; the
   // list is busy until then.
-  async function openBank(file) {
+  // The whole file is kept, so that saving keeps every byte after the
+  // bank; `handle`, where the browser gave one, is where it is saved.
+  async function openBank(file, handle) {
     const opening = ++openings;
     const list = byId('song-list');
     list.setAttribute('aria-busy', 'true');
     const size = core.tonbrel_bank_size();
-    const bytes = new Uint8Array(await file.slice(0, size).arrayBuffer());
+    const whole = new Uint8Array(await file.arrayBuffer());
     if (opening !== openings) return;
     list.removeAttribute('aria-busy');
+    const bytes = whole.subarray(0, size);
     new Uint8Array(core.memory.buffer, core.tonbrel_bank_room(), size).set(bytes);
     const refusal = core.tonbrel_open_bank(bytes.length);
     if (refusal) {
@@ -110,6 +117,7 @@
     byId('songs-title').textContent = 'Songs of ' + file.name;
     list.setAttribute('aria-label', 'Songs of ' + file.name);
     document.body.classList.add('has-bank');
+    editor.opened(whole, file.name, handle);
     stop();
     showSongList();
     chooseSong(-1);
@@ -226,8 +234,11 @@
     byId('song').hidden = song < 0;
     document.title = song < 0 ? bankFileName + ' \u2013 tonbrel'
                               : song + '. ' + songName(song) + ' \u2013 ' + bankFileName;
+    editor.showState();
+    slots.showTargets();
     if (song < 0) return;
     byId('song-title').textContent = song + '. ' + songName(song);
+    fields.show(song);
     // A song of no step has nothing to play or to write.
     const empty = core.tonbrel_played_steps(song) <= 0;
     for (const id of ['play', 'stop', ...Object.keys(songDownloads)]) {
@@ -239,6 +250,71 @@
     byId('sheet').dataset.ready = '';
     if (sheetShown) showSheet(shiftJis.decode(sheetBytes(song)));
     showPosition(0);
+    noteKeys.showCursor();
+  }
+
+  // The song again after an edit: its place in the list, its title, its
+  // views and fields; the player stops where it was.
+  function songChanged(song) {
+    pause();
+    const active = document.querySelector('#song-list .active');
+    const item = byId('song-' + song);
+    if (item) {
+      item.classList.toggle('empty', core.tonbrel_played_steps(song) <= 0);
+      item.querySelector('.name').textContent = songName(song);
+      item.querySelector('.steps').textContent = stepsText(song);
+    }
+    if (active) setActive(active);
+    if (song !== chosenSong) return;
+    document.title = song + '. ' + songName(song) + ' \u2013 ' + bankFileName;
+    editor.showState();
+    byId('song-title').textContent = song + '. ' + songName(song);
+    const empty = core.tonbrel_played_steps(song) <= 0;
+    for (const id of ['play', 'stop', ...Object.keys(songDownloads)]) byId(id).disabled = empty;
+    fields.show(song);
+    slots.showTargets();
+    const step = markedStep;
+    markedStep = -1;
+    showView(song);
+    sheetCells = [];
+    byId('sheet').dataset.ready = '';
+    if (sheetShown) showSheet(shiftJis.decode(sheetBytes(song)));
+    markStep(Math.min(step, core.tonbrel_played_steps(song) - 1));
+    showPosition(Math.max(0, player.fromPosition));
+    noteKeys.showCursor();
+  }
+
+  // The list again after a slot changed, with `song` chosen.
+  function slotsChanged(song) {
+    stop();
+    showSongList();
+    setActive(byId('song-' + song));
+    chooseSong(song);
+  }
+
+  function undoOrRedo(change) {
+    if (!change()) return;
+    showSongList();
+    const song = chosenSong;
+    if (song >= 0) {
+      setActive(byId('song-' + song));
+      for (const item of listItems()) {
+        item.setAttribute('aria-selected', String(Number(item.dataset.song) === song));
+      }
+      songChanged(song);
+    }
+  }
+
+  // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, where no text field
+  // takes them for its own text.
+  function onUndoKey(event) {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+    const key = event.key.toLowerCase();
+    if (key !== 'z' && key !== 'y') return;
+    const target = event.target;
+    if (target.closest && target.closest('input[type="text"], input[type="number"], textarea')) return;
+    event.preventDefault();
+    undoOrRedo(key === 'y' || event.shiftKey ? editor.redo : editor.undo);
   }
 
   // The core's markup of the view holds only the core's own words and
@@ -482,7 +558,7 @@
     voice.oscillator.stop(Math.max(end, at + kAttack) + kRelease);
   }
 
-  function startVoice(context, note, at, end) {
+  function makeVoice(context, note, at, end) {
     const envelope = new GainNode(context, {gain: 0});
     const oscillator = new OscillatorNode(
         context, {type: 'triangle', frequency: keyFrequency(note.key)});
@@ -490,7 +566,21 @@
     const voice = {note, oscillator, envelope, level: kVoiceLevel * note.velocity / 127};
     oscillator.start(at);
     shapeVoice(voice, at, end);
-    player.voices.push(voice);
+    return voice;
+  }
+
+  function startVoice(context, note, at, end) {
+    player.voices.push(makeVoice(context, note, at, end));
+  }
+
+  // A note typed in the editor, heard on its own for a moment.
+  const kTypedNoteSeconds = 0.3;
+  const kTypedVelocity = 100;
+  function soundKey(key, part) {
+    const context = ensureContext();
+    if (context.state !== 'running') context.resume().catch(() => {});
+    const at = context.currentTime;
+    makeVoice(context, {key, part, velocity: kTypedVelocity}, at, at + kTypedNoteSeconds);
   }
 
   function secondsPerStep() {
@@ -700,8 +790,46 @@
 
   // Start ---------------------------------------------------------------
 
+  // What the editor's parts reach of the page and its core.
+  function pageParts() {
+    return {
+      core, byId, songName, download, showInView, soundKey,
+      bytes: (size) => output(size),
+      text: (size) => utf8.decode(output(size)),
+      say: (text) => { byId('message').textContent = text; },
+      chosenSong: () => chosenSong,
+      viewCells: () => viewCells,
+      playFrom: (step) => { seek(step); play(); },
+      songChanged, slotsChanged,
+    };
+  }
+
+  // Where the browser can hand the page a file that it may write back,
+  // the file is chosen through it.
+  async function pickBank(event) {
+    if (!window.showOpenFilePicker) return;
+    event.preventDefault();
+    let handles = [];
+    try {
+      handles = await window.showOpenFilePicker();
+    } catch (error) {
+      return;  // no file chosen
+    }
+    if (handles[0]) openBank(await handles[0].getFile(), handles[0]);
+  }
+
   async function start() {
     await startCore();
+    const parts = pageParts();
+    editor = tonbrelEditor(parts);
+    fields = tonbrelFields(parts, editor);
+    noteKeys = tonbrelNoteKeys(parts, editor);
+    slots = tonbrelSlots(parts, editor);
+    byId('bank-file').addEventListener('click', pickBank);
+    byId('save').addEventListener('click', () => editor.save());
+    byId('undo').addEventListener('click', () => undoOrRedo(editor.undo));
+    byId('redo').addEventListener('click', () => undoOrRedo(editor.redo));
+    document.addEventListener('keydown', onUndoKey);
     byId('legend').textContent = utf8.decode(output(core.tonbrel_write_legend()));
     makePartControls();
     for (const [id, action] of Object.entries(downloads)) {
@@ -726,7 +854,7 @@
     byId('zoom-out').addEventListener('click', () => onZoom(-1));
     byId('zoom-in').addEventListener('click', () => onZoom(1));
     byId('view').addEventListener('click', (event) => {
-      playFromCell(viewCells, event.target.closest('#view-song span'));
+      if (!noteKeys.isEditing()) playFromCell(viewCells, event.target.closest('#view-song span'));
     });
     document.addEventListener('keydown', onShortcut);
     byId('open-demo').addEventListener('click', openDemo);

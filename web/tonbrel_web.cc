@@ -19,8 +19,7 @@
 #include "page/song_page.h"
 #include "sheet/score_sheet.h"
 #include "util/output_writer.h"
-
-#define TONBREL_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+#include "web/web_core.h"
 
 namespace tonbrel {
 namespace {
@@ -37,7 +36,7 @@ struct WebNote {
   std::int32_t velocity;
 };
 
-SongBank open_bank;
+SongBank bank;
 SongBank bank_room;
 char text[kTextCapacity];
 std::size_t text_size = 0;
@@ -56,10 +55,23 @@ int text_sink(void*, const char* bytes, std::size_t size) {
 OutputWriter crlf_writer(text_sink, nullptr);
 OutputWriter lf_writer(text_sink, nullptr, OutputWriter::LineEnds::Lf);
 
-OutputWriter& begin_text(OutputWriter& writer) {
+OutputWriter& start_text(OutputWriter& writer) {
   text_size = 0;
   return writer;
 }
+
+}  // namespace
+
+namespace web {
+
+SongBank& open_bank() { return bank; }
+
+int set_output(std::string_view bytes) {
+  output = bytes;
+  return static_cast<int>(bytes.size());
+}
+
+OutputWriter& begin_text() { return start_text(lf_writer); }
 
 int end_text(OutputWriter& writer) {
   writer.flush();
@@ -67,17 +79,11 @@ int end_text(OutputWriter& writer) {
   return static_cast<int>(text_size);
 }
 
-int set_output(std::string_view bytes) {
-  output = bytes;
-  return static_cast<int>(bytes.size());
-}
-
-bool is_song(int song) { return song >= 0 && song < kSongCount; }
-
-}  // namespace
+}  // namespace web
 }  // namespace tonbrel
 
 using namespace tonbrel;
+using namespace tonbrel::web;
 
 // Where the page puts the first bytes of a file: room for one bank.
 TONBREL_EXPORT(tonbrel_bank_room) unsigned char* tonbrel_bank_room() {
@@ -99,23 +105,24 @@ TONBREL_EXPORT(tonbrel_open_bank) int tonbrel_open_bank(int size) {
   if (size < static_cast<int>(kBankSize) || !has_bank_signature(bank_room)) {
     return set_output(kInvalidDataText);
   }
-  open_bank = bank_room;
+  open_bank() = bank_room;
   return 0;
 }
 
 // The song's stored step count, or 0 for a number that names no song.
 TONBREL_EXPORT(tonbrel_step_count) int tonbrel_step_count(int song) {
-  return is_song(song) ? SongRecord(open_bank, song).step_count() : 0;
+  return is_song(song) ? SongRecord(open_bank(), song).step_count() : 0;
 }
 
 // The steps that the song's sheet draws and its parts play.
 TONBREL_EXPORT(tonbrel_played_steps) int tonbrel_played_steps(int song) {
-  return is_song(song) ? bounded_step_count(SongRecord(open_bank, song)) : 0;
+  return is_song(song) ? bounded_step_count(SongRecord(open_bank(), song)) : 0;
 }
 
 TONBREL_EXPORT(tonbrel_microseconds_per_step)
 std::uint32_t tonbrel_microseconds_per_step(int song) {
-  int tempo_code = is_song(song) ? SongRecord(open_bank, song).tempo_code() : 0;
+  int tempo_code =
+      is_song(song) ? SongRecord(open_bank(), song).tempo_code() : 0;
   return microseconds_per_beat(tempo_code);
 }
 
@@ -131,30 +138,30 @@ TONBREL_EXPORT(tonbrel_write_legend) int tonbrel_write_legend() {
 // The song's name in UTF-8, as the UTF-8 list writes it.
 TONBREL_EXPORT(tonbrel_write_song_name) int tonbrel_write_song_name(int song) {
   if (!is_song(song)) return set_output({});
-  OutputWriter& out = begin_text(lf_writer);
-  write_utf8_song_name(SongRecord(open_bank, song).name(), out);
+  OutputWriter& out = start_text(lf_writer);
+  write_utf8_song_name(SongRecord(open_bank(), song).name(), out);
   return end_text(out);
 }
 
 TONBREL_EXPORT(tonbrel_write_utf8_list) int tonbrel_write_utf8_list() {
-  OutputWriter& out = begin_text(lf_writer);
-  write_utf8_song_list(open_bank, out);
+  OutputWriter& out = start_text(lf_writer);
+  write_utf8_song_list(open_bank(), out);
   return end_text(out);
 }
 
 // The sheet exactly as `tonbrel N` writes it.
 TONBREL_EXPORT(tonbrel_write_sheet) int tonbrel_write_sheet(int song) {
   if (!is_song(song)) return set_output({});
-  OutputWriter& out = begin_text(crlf_writer);
-  write_score_sheet(open_bank, song, out);
+  OutputWriter& out = start_text(crlf_writer);
+  write_score_sheet(open_bank(), song, out);
   return end_text(out);
 }
 
 // The printable page, as a songbook holds it.
 TONBREL_EXPORT(tonbrel_write_page) int tonbrel_write_page(int song) {
   if (!is_song(song)) return set_output({});
-  OutputWriter& out = begin_text(lf_writer);
-  write_song_page(open_bank, song, out);
+  OutputWriter& out = start_text(lf_writer);
+  write_song_page(open_bank(), song, out);
   return end_text(out);
 }
 
@@ -162,8 +169,8 @@ TONBREL_EXPORT(tonbrel_write_page) int tonbrel_write_page(int song) {
 // with no word of the bank's own.
 TONBREL_EXPORT(tonbrel_write_view) int tonbrel_write_view(int song) {
   if (!is_song(song)) return set_output({});
-  OutputWriter& out = begin_text(lf_writer);
-  write_song_view(open_bank, song, out);
+  OutputWriter& out = start_text(lf_writer);
+  write_song_view(open_bank(), song, out);
   return end_text(out);
 }
 
@@ -171,7 +178,7 @@ TONBREL_EXPORT(tonbrel_write_view) int tonbrel_write_view(int song) {
 TONBREL_EXPORT(tonbrel_write_midi) int tonbrel_write_midi(int song) {
   if (!is_song(song)) return set_output({});
   midi_file.clear();
-  build_song_file(SongRecord(open_bank, song), midi_file);
+  build_song_file(SongRecord(open_bank(), song), midi_file);
   return set_output(midi_file.bytes());
 }
 
@@ -179,7 +186,7 @@ TONBREL_EXPORT(tonbrel_write_midi) int tonbrel_write_midi(int song) {
 TONBREL_EXPORT(tonbrel_write_score) int tonbrel_write_score(int song) {
   if (!is_song(song)) return set_output({});
   score_document.clear();
-  build_score_document(SongRecord(open_bank, song), score_document);
+  build_score_document(SongRecord(open_bank(), song), score_document);
   return set_output(score_document.bytes());
 }
 
@@ -187,7 +194,7 @@ TONBREL_EXPORT(tonbrel_write_score) int tonbrel_write_score(int song) {
 // order; returns how many there are.
 TONBREL_EXPORT(tonbrel_write_notes) int tonbrel_write_notes(int song) {
   if (!is_song(song)) return set_output({});
-  SongRecord record(open_bank, song);
+  SongRecord record(open_bank(), song);
   KeySignature key = build_key_signature(record);
   int count = 0;
   for (int part = 0; part < kPartCount; ++part) {

@@ -369,6 +369,8 @@ for (const browserType of support.installedBrowsers()) {
       assert.ok(groupsInARow[0] >= 1 && groupsInARow[3] > groupsInARow[0], String(groupsInARow));
       await page.setViewport({width: 390, height: 800});
       await support.chooseSong(page, 0);
+      // Clicking the button may scroll the page to it; playing may not.
+      await page.$eval('#play', (play) => play.scrollIntoView({block: 'nearest'}));
       const before = await page.evaluate(() => [scrollX, scrollY]);
       await page.click('#play');
       // The clock moves on until the step plays.
