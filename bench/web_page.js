@@ -5,8 +5,11 @@
 // (two animation frames passed); the time that moving the playing step's
 // mark by a group takes, its layout included; the time from asking for the
 // exact sheet to its being shown (its text in the frame and two animation
-// frames passed); and the page's size, whole and gzipped. Prints the
-// median of each time over the runs.
+// frames passed); in the editor, the key handler of a typed note and of
+// undo, each with the core's edit and the view's update and layout (the
+// 99th percentile of 500), and the time from Save to the file's bytes
+// handed to the download; and the page's size, whole and gzipped. Prints
+// the median of each time over the runs.
 //
 // usage: NODE_PATH=build/default/web-tests/node_modules \
 //          node bench/web_page.js build/web/tonbrel.html LARGEST_BANK [RUNS]
@@ -22,6 +25,9 @@ const kViewAim = 50;
 const kMarkAim = 2;
 const kSheetAim = 100;
 const kMarkMoves = 31;
+const kEditAim = 8;
+const kSaveAim = 50;
+const kEdits = 500;
 const kSizeAim = 400 * 1024;
 
 // Notes, in the page's own clock, when the page stops being busy; and
@@ -75,6 +81,47 @@ async function showLargestSheet(page) {
   });
 }
 
+// The 99th percentile of the time that each of `count` key presses takes,
+// its layout included: typed notes in the view, then as many undos.
+async function editKeys(page, count) {
+  return page.evaluate((count) => {
+    document.getElementById('show-view').click();
+    document.getElementById('edit-notes').click();
+    const view = document.getElementById('view');
+    const press = (target, key, ctrlKey) => {
+      const start = performance.now();
+      target.dispatchEvent(new KeyboardEvent('keydown', {key, ctrlKey, bubbles: true}));
+      document.querySelector('#view-song .tonbrel-cursor').getBoundingClientRect();
+      return performance.now() - start;
+    };
+    const typed = [];
+    for (let i = 0; i < count; ++i) {
+      if (i % 200 === 0) press(view, 'Home', false);
+      typed.push(press(view, 'cdefgab'[i % 7], false));
+    }
+    const undone = [];
+    for (let i = 0; i < count; ++i) undone.push(press(view, 'z', true));
+    const p99 = (times) => times.sort((a, b) => a - b)[Math.floor(times.length * 0.99)];
+    return {typed: p99(typed), undone: p99(undone)};
+  }, count);
+}
+
+// The time from Save to the whole file handed to its download.
+async function save(page) {
+  return page.evaluate(() => {
+    let handed = 0;
+    HTMLAnchorElement.prototype.click = () => {
+      handed = performance.now();
+    };
+    delete window.showOpenFilePicker;
+    document.querySelector('#view').dispatchEvent(
+        new KeyboardEvent('keydown', {key: 'c', bubbles: true}));
+    const start = performance.now();
+    document.getElementById('save').click();
+    return handed - start;
+  });
+}
+
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function main() {
@@ -87,6 +134,9 @@ async function main() {
   const view = [];
   const mark = [];
   const sheet = [];
+  const typed = [];
+  const undone = [];
+  const saved = [];
   for (let run = 0; run < Number(runs); ++run) {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(watchReady);
@@ -98,6 +148,10 @@ async function main() {
     view.push(await showLargestSong(page));
     mark.push(await moveMark(page, kMarkMoves));
     sheet.push(await showLargestSheet(page));
+    const edits = await editKeys(page, kEdits);
+    typed.push(edits.typed);
+    undone.push(edits.undone);
+    saved.push(await save(page));
     await page.close();
   }
   await browser.close();
@@ -110,6 +164,9 @@ async function main() {
   line('choosing the largest song, median', median(view), kViewAim, 'ms');
   line('moving the step mark, median', median(mark), kMarkAim, 'ms');
   line('showing its exact sheet, median', median(sheet), kSheetAim, 'ms');
+  line('a typed note, 99th percentile', median(typed), kEditAim, 'ms');
+  line('an undo, 99th percentile', median(undone), kEditAim, 'ms');
+  line('Save to the file\'s bytes, median', median(saved), kSaveAim, 'ms');
   line('size of tonbrel.html', bytes.length / 1024, kSizeAim / 1024, 'KiB');
   console.log(`${'  gzipped'.padEnd(34)} ${(gzipped / 1024).toFixed(1).padStart(9)} KiB`);
 }

@@ -145,4 +145,10 @@ void write_song_view(const SongBank& bank, int song_index, OutputWriter& out) {
   write_parts(song, kViewPart, out);
 }
 
+void write_part_view(const SongBank& bank, int song_index, int part,
+                     OutputWriter& out) {
+  SongRecord song(bank, song_index);
+  write_part(song, part, build_key_signature(song), kViewPart, out);
+}
+
 }  // namespace tonbrel

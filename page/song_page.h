@@ -33,6 +33,12 @@ void write_song_page(const SongBank& bank, int song_index, OutputWriter& out);
 // the bank's own. REQUIRES: as for write_song_page.
 void write_song_view(const SongBank& bank, int song_index, OutputWriter& out);
 
+// One part of that view, as write_song_view writes it, for a view that
+// shows the part again after an edit of it. REQUIRES: as for
+// write_song_page; 0 <= part < kPartCount.
+void write_part_view(const SongBank& bank, int song_index, int part,
+                     OutputWriter& out);
+
 }  // namespace tonbrel
 
 #endif  // TONBREL_PAGE_SONG_PAGE_H_

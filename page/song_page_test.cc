@@ -72,5 +72,23 @@ TEST(SongViewTest, MarksAnAccidentalAndShowsAnEmptySongsParts) {
   EXPECT_NE(empty.find("<h3>パート 3</h3>"), std::string::npos) << empty;
 }
 
+// The view of one part, which the page asks for after an edit of it, is
+// that part's section of the whole view, in a key and out of one.
+TEST(SongViewTest, APartsViewIsItsSectionOfTheWholeView) {
+  BankBuilder builder;
+  builder.song(0).key_signature(0x08, 0).melody(0, "fa4:2 so4 r:3 do#5");
+  builder.song(0).melody(2, "si3:9");
+  std::string whole = view_of(builder, 0);
+  std::string sections;
+  for (int part = 0; part < kPartCount; ++part) {
+    CapturedOutput out(OutputWriter::LineEnds::Lf);
+    write_part_view(*builder.song_bank(), 0, part, out.writer());
+    std::string section = out.text();
+    EXPECT_EQ(section.rfind("<section>\n", 0), 0u) << section;
+    sections += section;
+  }
+  EXPECT_EQ(whole.substr(whole.find("<section>")), sections);
+}
+
 }  // namespace
 }  // namespace tonbrel

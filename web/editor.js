@@ -17,16 +17,26 @@ function tonbrelEditor(page) {
   const redoSteps = [];
 
   const bankSize = () => core.tonbrel_bank_size();
-  const bankBytes = () =>
-      new Uint8Array(core.memory.buffer, core.tonbrel_bank(), bankSize()).slice();
+  // The open bank in the core's memory, and a copy of it.
+  const liveBank = () => new Uint8Array(core.memory.buffer, core.tonbrel_bank(), bankSize());
+  const bankBytes = () => liveBank().slice();
 
   function putBank(bytes) {
     new Uint8Array(core.memory.buffer, core.tonbrel_bank_room(), bankSize()).set(bytes);
     core.tonbrel_open_bank(bankSize());
   }
 
-  const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
-  const isDirty = () => image !== null && !sameBytes(bankBytes(), image);
+  // Two banks compared a 32-bit word at a time (a bank is a whole number
+  // of words), which an edit does twice.
+  function sameBytes(a, b) {
+    const left = new Uint32Array(a.buffer, a.byteOffset, a.length / 4);
+    const right = new Uint32Array(b.buffer, b.byteOffset, b.length / 4);
+    for (let i = 0; i < left.length; ++i) {
+      if (left[i] !== right[i]) return false;
+    }
+    return true;
+  }
+  const isDirty = () => image !== null && !sameBytes(liveBank(), image);
 
   function showState() {
     const dirty = isDirty();
@@ -34,7 +44,8 @@ function tonbrelEditor(page) {
     byId('undo').disabled = undoSteps.length === 0;
     byId('redo').disabled = redoSteps.length === 0;
     const title = document.title.replace(kDirtyTitle, '');
-    document.title = dirty ? kDirtyTitle + title : title;
+    const shown = dirty ? kDirtyTitle + title : title;
+    if (document.title !== shown) document.title = shown;
   }
 
   function say(text) {
@@ -64,7 +75,7 @@ function tonbrelEditor(page) {
       return false;
     }
     say('');
-    if (sameBytes(before, bankBytes())) return false;
+    if (sameBytes(before, liveBank())) return false;
     undoSteps.push(before);
     if (undoSteps.length > kMostUndoSteps) undoSteps.shift();
     redoSteps.length = 0;

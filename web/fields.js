@@ -48,7 +48,16 @@ function tonbrelFields(page, editor) {
     byId('name-room').textContent = left + ' byte' + (left === 1 ? '' : 's') + ' left';
   }
 
+  // What the form shows, so that showing the same again changes nothing.
+  let shown = '';
+
   function show(song) {
+    const values = [song, page.songName(song), core.tonbrel_tempo_code(song),
+                    core.tonbrel_tone_selector(song, 0), core.tonbrel_tone_selector(song, 1),
+                    core.tonbrel_key_fifths(song), ...[0, 1, 2].map((part) =>
+                        core.tonbrel_volume_code(song, part))].join('\n');
+    if (values === shown) return;
+    shown = values;
     byId('field-name').value = page.songName(song);
     showNameRoom(song);
     const code = core.tonbrel_tempo_code(song);
@@ -101,6 +110,8 @@ function tonbrelFields(page, editor) {
       const song = page.chosenSong();
       if (song < 0) return;
       change(song);
+      // A refused change shows the song's own value again.
+      shown = '';
       page.songChanged(song);
     });
   }

@@ -39,54 +39,75 @@ function tonbrelNoteKeys(page, editor) {
     return kNames[entry.noteNumber] + kAccidentalMarks[entry.accidental] + entry.octave + ', ' + steps;
   }
 
+  // The cursor's cells scrolled into the view once the frame is laid out,
+  // rather than in the key's handler, which then lays out nothing itself.
+  let keptInView = null;
+  function keepInView(cells) {
+    if (!cells) return;
+    if (keptInView === null) {
+      requestAnimationFrame(() => {
+        const [top, , bottom] = keptInView;
+        keptInView = null;
+        if (!bottom.isConnected) return;
+        page.showInView(bottom);
+        page.showInView(top);
+      });
+    }
+    keptInView = cells;
+  }
+
+  let marked = [];  // the cells that show the cursor and its entry
+
   function showCursor() {
     const cells = page.viewCells();
-    for (const cell of byId('view-song').querySelectorAll('.' + kCursorClass + ', .' + kEntryClass)) {
-      cell.classList.remove(kCursorClass, kEntryClass);
-    }
+    for (const cell of marked) cell.classList.remove(kCursorClass, kEntryClass);
+    marked = [];
     if (!editing || page.chosenSong() < 0) return;
     const entry = entryAt(cursor.part, cursor.step);
     const part = cells[cursor.part] || [];
     if (entry) {
       for (let step = entry.start; step < entry.start + entry.length; ++step) {
         for (const cell of part[step] || []) cell.classList.add(kEntryClass);
+        marked.push(...(part[step] || []));
       }
     }
     for (const cell of part[cursor.step] || []) cell.classList.add(kCursorClass);
-    const shown = part[cursor.step];
-    if (shown) page.showInView(shown[0]);
+    marked.push(...(part[cursor.step] || []));
+    keepInView(part[cursor.step]);
     byId('cursor-status').textContent = 'Part ' + (cursor.part + 1) + ', step ' +
         (cursor.step + 1) + ': ' + entryText(entry) + '. Typing octave ' + octave +
         ', ' + length + ' step' + (length === 1 ? '' : 's') + '.';
   }
 
-  function moveTo(part, step) {
+  function placeCursor(part, step) {
     cursor.part = Math.max(0, Math.min(kPartCount - 1, part));
     cursor.step = Math.max(0, Math.min(kStepsPerPart - 1, step));
+  }
+
+  function moveTo(part, step) {
+    placeCursor(part, step);
     showCursor();
   }
 
-  function changed() {
-    page.songChanged(page.chosenSong());
-    showCursor();
-  }
+  // The song shown again after a change, and the cursor with it.
+  const changed = () => page.songChanged(page.chosenSong(), cursor.part);
 
-  // A note or rest in place of the entry under the cursor, or before it.
+  // A note or rest in place of the entry under the cursor, or before it;
+  // the entry that then holds the cursor's step, or null where refused.
   function put(noteNumber, accidental, noteOctave, steps, insert) {
     const song = page.chosenSong();
     const done = editor.edit(() => core.tonbrel_put_entry(
         song, cursor.part, cursor.step, insert ? 1 : 0, noteNumber, accidental, noteOctave, steps));
-    if (!done) return null;
-    page.songChanged(song);
-    return entryAt(cursor.part, cursor.step);
+    return done ? entryAt(cursor.part, cursor.step) : null;
   }
 
   function typeNote(noteNumber) {
     const accidental = noteNumber ? core.tonbrel_key_accidental(page.chosenSong(), noteNumber) : 0;
     const entry = put(noteNumber, accidental, octave, length, false);
     if (!entry) return;
+    placeCursor(cursor.part, entry.start + entry.length);
+    changed();
     if (entry.key) page.soundKey(entry.key, cursor.part);
-    moveTo(cursor.part, entry.start + entry.length);
   }
 
   // The entry under the cursor again with one thing of it changed.
@@ -96,9 +117,10 @@ function tonbrelNoteKeys(page, editor) {
     const next = {...entry, ...change(entry)};
     const note = entry.kind === 0 ? next.noteNumber : 0;
     const made = put(note, next.accidental, next.octave, next.length, false);
-    if (made && made.key && next.key !== entry.key) page.soundKey(made.key, cursor.part);
-    if (made) length = made.length;
-    showCursor();
+    if (!made) return;
+    length = made.length;
+    changed();
+    if (made.key && made.key !== entry.key) page.soundKey(made.key, cursor.part);
   }
 
   function remove(step) {
@@ -124,7 +146,7 @@ function tonbrelNoteKeys(page, editor) {
     'Shift+ArrowLeft': () => reshape((entry) => ({length: entry.length - 1})),
     r: () => typeNote(0),
     Insert: () => {
-      if (put(0, 0, octave, 1, true)) showCursor();
+      if (put(0, 0, octave, 1, true)) changed();
     },
     Delete: () => remove(cursor.step),
     Backspace: backspace,
@@ -147,8 +169,8 @@ function tonbrelNoteKeys(page, editor) {
     if (/^[1-8]$/.test(event.key)) {
       action = () => {
         octave = Number(event.key);
-        reshape(() => ({octave}));
         showCursor();
+        reshape(() => ({octave}));
       };
     }
     if (!action) return;

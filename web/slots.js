@@ -9,19 +9,21 @@ function tonbrelSlots(page, editor) {
   const kSongCount = 20;
   const target = byId('slot-target');
 
+  for (let song = 0; song < kSongCount; ++song) {
+    const item = document.createElement('option');
+    item.value = String(song);
+    target.append(item);
+  }
+
+  // Each slot by its song's name; the chosen song's own is no target.
   function showTargets() {
     const chosen = page.chosenSong();
-    const kept = target.value;
-    target.replaceChildren();
-    for (let song = 0; song < kSongCount; ++song) {
-      const item = document.createElement('option');
-      item.value = String(song);
-      item.textContent = song + '. ' + (page.songName(song) || '(no name)');
+    Array.from(target.options).forEach((item, song) => {
+      const text = song + '. ' + (page.songName(song) || '(no name)');
+      if (item.textContent !== text) item.textContent = text;
       item.disabled = song === chosen;
-      target.append(item);
-    }
-    const other = chosen === 0 ? '1' : '0';
-    target.value = kept !== '' && Number(kept) !== chosen ? kept : other;
+    });
+    if (Number(target.value) === chosen) target.value = chosen === 0 ? '1' : '0';
     for (const id of ['copy-song', 'move-song', 'swap-songs', 'clear-song', 'slot-target']) {
       byId(id).disabled = chosen < 0;
     }

@@ -253,18 +253,23 @@
     noteKeys.showCursor();
   }
 
+  // Text set only where it changed, so that an edit lays out no more of
+  // the page than it changes.
+  function setText(element, text) {
+    if (element.textContent !== text) element.textContent = text;
+  }
+
   // The song again after an edit: its place in the list, its title, its
   // views and fields; the player stops where it was.
-  function songChanged(song) {
+  function songChanged(song, part = -1) {
     pause();
-    const active = document.querySelector('#song-list .active');
     const item = byId('song-' + song);
-    if (item) {
-      item.classList.toggle('empty', core.tonbrel_played_steps(song) <= 0);
-      item.querySelector('.name').textContent = songName(song);
-      item.querySelector('.steps').textContent = stepsText(song);
-    }
-    if (active) setActive(active);
+    const name = songName(song);
+    const renamed = item.querySelector('.name').textContent !== name;
+    item.classList.toggle('empty', core.tonbrel_played_steps(song) <= 0);
+    setText(item.querySelector('.name'), name);
+    setText(item.querySelector('.steps'), stepsText(song));
+    if (renamed) slots.showTargets();
     if (song !== chosenSong) return;
     document.title = song + '. ' + songName(song) + ' \u2013 ' + bankFileName;
     editor.showState();
@@ -272,10 +277,9 @@
     const empty = core.tonbrel_played_steps(song) <= 0;
     for (const id of ['play', 'stop', ...Object.keys(songDownloads)]) byId(id).disabled = empty;
     fields.show(song);
-    slots.showTargets();
     const step = markedStep;
     markedStep = -1;
-    showView(song);
+    showView(song, part);
     sheetCells = [];
     byId('sheet').dataset.ready = '';
     if (sheetShown) showSheet(shiftJis.decode(sheetBytes(song)));
@@ -292,17 +296,13 @@
     chooseSong(song);
   }
 
+  // Any song may have changed: each is shown again where it did.
   function undoOrRedo(change) {
     if (!change()) return;
-    showSongList();
-    const song = chosenSong;
-    if (song >= 0) {
-      setActive(byId('song-' + song));
-      for (const item of listItems()) {
-        item.setAttribute('aria-selected', String(Number(item.dataset.song) === song));
-      }
-      songChanged(song);
+    for (let song = 0; song < core.tonbrel_song_count(); ++song) {
+      if (song !== chosenSong) songChanged(song);
     }
+    if (chosenSong >= 0) songChanged(chosenSong);
   }
 
   // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, where no text field
@@ -318,21 +318,101 @@
   }
 
   // The core's markup of the view holds only the core's own words and
-  // numbers, never a word of the bank.
-  function showView(song) {
+  // numbers, never a word of the bank. It is a line for each group of a
+  // part; after an edit of the song shown, only the groups whose lines
+  // changed are made again, so that a note typed redraws one group.
+  let viewLines = [];
+  let viewGroups = [];  // the box of each line that is a group, else null
+  let lineParts = [];  // the part of each line's group
+  const kGroupOpen = '<div>';
+  const kGroupClose = '</div>';
+  const isGroupLine = (line) => line.startsWith(kGroupOpen);
+
+  function addGroupCells(group, steps) {
+    const cells = group.children;
+    for (let at = 0; at + 2 < cells.length; at += 3) {
+      const step = Number(cells[at + 2].textContent) - 1;
+      steps[step] = [cells[at], cells[at + 1], cells[at + 2]];
+    }
+  }
+
+  function renderView(lines) {
     const view = byId('view-song');
-    view.innerHTML = utf8.decode(output(core.tonbrel_write_view(song)));
-    viewCells = Array.from(view.querySelectorAll('section'), (part) => {
-      const steps = [];
-      for (const group of part.querySelectorAll('.groups > div')) {
-        const cells = group.children;
-        for (let at = 0; at + 2 < cells.length; at += 3) {
-          const step = Number(cells[at + 2].textContent) - 1;
-          steps[step] = [cells[at], cells[at + 1], cells[at + 2]];
-        }
+    view.innerHTML = lines.join('\n');
+    const sections = Array.from(view.querySelectorAll('section'));
+    const groups = Array.from(view.querySelectorAll('.groups > div'));
+    viewCells = sections.map(() => []);
+    viewGroups = [];
+    lineParts = [];
+    for (const line of lines) {
+      const group = isGroupLine(line) ? groups.shift() : null;
+      const part = group ? sections.indexOf(group.closest('section')) : -1;
+      if (group) addGroupCells(group, viewCells[part]);
+      viewGroups.push(group);
+      lineParts.push(part);
+    }
+  }
+
+  // A group's cells, each "<span ...>text" without its close.
+  const groupCells = (line) => line.slice(kGroupOpen.length, -kGroupClose.length).split('</span>');
+  const kCell = /^<span(?: class="([^"]*)")?>(.*)$/s;
+
+  // A group's box and cells are kept, with the sizes that the browser
+  // remembers of them, and only the cells that changed are set again; a
+  // group of another count of cells is made again whole.
+  function updateGroups(lines) {
+    lines.forEach((line, i) => {
+      if (line === viewLines[i]) return;
+      const group = viewGroups[i];
+      const cells = groupCells(line);
+      const before = groupCells(viewLines[i]);
+      if (cells.length !== before.length) {
+        group.innerHTML = line.slice(kGroupOpen.length, -kGroupClose.length);
+        addGroupCells(group, viewCells[lineParts[i]]);
+        return;
       }
-      return steps;
+      cells.forEach((cell, at) => {
+        if (cell === before[at]) return;
+        const [, kind, text] = kCell.exec(cell);
+        const span = group.children[at];
+        span.className = kind || '';
+        span.innerHTML = text;
+      });
     });
+  }
+
+  const viewText = (size) => utf8.decode(output(size)).split('\n');
+  const kSectionOpen = '<section>';
+  const kSectionClose = '</section>';
+
+  // The whole view's lines with one part's section as the core writes it
+  // now, or null where the song's steps changed, which changes every part.
+  function withPartAgain(song, part) {
+    if (viewSteps !== core.tonbrel_played_steps(song)) return null;
+    const lines = viewText(core.tonbrel_write_part_view(song, part));
+    lines.pop();  // what follows the section's last line end
+    let start = -1;
+    for (let k = 0; k <= part; ++k) start = viewLines.indexOf(kSectionOpen, start + 1);
+    const end = viewLines.indexOf(kSectionClose, start) + 1;
+    return [...viewLines.slice(0, start), ...lines, ...viewLines.slice(end)];
+  }
+
+  // The song's view; after an edit of one part, `part` says which.
+  let viewSteps = 0;
+  function showView(song, part = -1) {
+    const sameSong = byId('view').dataset.ready === String(song);
+    const lines = (sameSong && part >= 0 && withPartAgain(song, part)) ||
+                  viewText(core.tonbrel_write_view(song));
+    viewSteps = core.tonbrel_played_steps(song);
+    const sameShape = sameSong && lines.length === viewLines.length &&
+        lines.every((line, i) => line === viewLines[i] ||
+                                 (isGroupLine(line) && isGroupLine(viewLines[i])));
+    if (sameShape) {
+      updateGroups(lines);
+    } else {
+      renderView(lines);
+    }
+    viewLines = lines;
     byId('view').dataset.ready = song;
   }
 
@@ -476,14 +556,14 @@
   function showPosition(step) {
     const steps = core.tonbrel_played_steps(chosenSong);
     const at = Math.max(0, Math.min(step, steps - 1));
-    byId('position').textContent = steps > 0 ? 'Step ' + (at + 1) + ' of ' + steps : 'empty';
+    setText(byId('position'), steps > 0 ? 'Step ' + (at + 1) + ' of ' + steps : 'empty');
     const seek = byId('seek');
-    seek.max = Math.max(0, steps - 1);
-    seek.value = at;
+    if (seek.max !== String(Math.max(0, steps - 1))) seek.max = Math.max(0, steps - 1);
+    if (seek.value !== String(at)) seek.value = at;
     seek.disabled = steps <= 0;
     const seconds = secondsPerStep();
-    byId('time').textContent =
-        steps > 0 ? clockText(at * seconds) + ' / ' + clockText(steps * seconds) : '';
+    setText(byId('time'),
+            steps > 0 ? clockText(at * seconds) + ' / ' + clockText(steps * seconds) : '');
   }
 
   // Playing -------------------------------------------------------------

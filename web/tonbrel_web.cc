@@ -174,6 +174,15 @@ TONBREL_EXPORT(tonbrel_write_view) int tonbrel_write_view(int song) {
   return end_text(out);
 }
 
+// One part of that view, as it writes it.
+TONBREL_EXPORT(tonbrel_write_part_view)
+int tonbrel_write_part_view(int song, int part) {
+  if (!is_song(song) || part < 0 || part >= kPartCount) return set_output({});
+  OutputWriter& out = start_text(lf_writer);
+  write_part_view(open_bank(), song, part, out);
+  return end_text(out);
+}
+
 // The MIDI file exactly as `tonbrel-midi N` writes it.
 TONBREL_EXPORT(tonbrel_write_midi) int tonbrel_write_midi(int song) {
   if (!is_song(song)) return set_output({});

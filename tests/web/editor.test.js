@@ -375,6 +375,28 @@ for (const browserType of support.installedBrowsers()) {
       assert.deepEqual(asked, ['beforeunload'], 'no warning once saved');
     });
 
+    // The view shows an edit by changing only what changed; it must end
+    // as the view made afresh for the song as it now stands.
+    test('the view after edits is the view made afresh', async () => {
+      const {page} = await support.openPage(browser);
+      await support.openBank(page, support.bankPath('demo'));
+      await support.chooseSong(page, 1);
+      await editNotes(page);
+      await keys(page, 'e', 'f', '#', 'Shift+ArrowRight', 'ArrowDown', 'Insert', 'Delete',
+                 'Delete', 'ArrowUp', 'End', 'Backspace', 'Control+z', 'Home', 'r', '7');
+      await setField(page, '#field-key', 0);
+      await keys(page, 'Control+z', 'Control+Shift+Z');
+      await page.click('#edit-notes');
+      // A mark taken off a cell leaves it an empty class, which is none.
+      const view = () => page.$eval('#view-song', (view) =>
+        view.innerHTML.replaceAll(' class=""', ''));
+      const edited = await view();
+      await support.chooseSong(page, 2);
+      await support.chooseSong(page, 1);
+      assert.equal(await view(), edited);
+      await page.close();
+    });
+
     test('gives axe-core no serious or critical violation while editing', async () => {
       const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
       const {page} = await support.openPage(browser);
