@@ -18,7 +18,7 @@ from skips import skip  # noqa: E402
 
 SOURCE, BUILD = sys.argv[1:3]
 PICTURES = ["demo-sheet.png", "demo-score.png", "demo-musicxml.png", "web-page.png",
-            "web-page-phone.png"]
+            "web-page-phone.png", "web-page-editing.png"]
 
 
 def size_of(path):

@@ -375,6 +375,34 @@ for (const browserType of support.installedBrowsers()) {
       assert.deepEqual(asked, ['beforeunload'], 'no warning once saved');
     });
 
+    test('a typed note is heard, and Enter plays from the cursor', async () => {
+      const {page} = await support.openPage(browser, {beforeLoad: () => {
+        window.heard = [];
+        const Oscillator = OscillatorNode;
+        window.OscillatorNode = class extends Oscillator {
+          constructor(context, options) {
+            super(context, options);
+            window.heard.push(Math.round(options.frequency * 100) / 100);
+          }
+        };
+      }});
+      await support.openBank(page, support.bankPath('demo'));
+      await support.chooseSong(page, 1);
+      await editNotes(page);
+      // la4, then the octave of the next note (so4) made 5.
+      await keys(page, 'a', '5');
+      assert.deepEqual(await page.evaluate(() => window.heard), [440, 783.99]);
+      assert.equal(await page.$eval('#cursor-status', (status) => status.textContent),
+                   'Part 1, step 2: so5, 1 step. Typing octave 5, 1 step.');
+      await keys(page, 'ArrowRight', 'ArrowRight', 'Enter');
+      await page.waitForFunction(() =>
+        document.getElementById('play').getAttribute('aria-pressed') === 'true');
+      assert.match(await page.$eval('#position', (position) => position.textContent),
+                   /^Step [45] of 48$/);
+      await page.click('#stop');
+      await page.close();
+    });
+
     // The view shows an edit by changing only what changed; it must end
     // as the view made afresh for the song as it now stands.
     test('the view after edits is the view made afresh', async () => {
