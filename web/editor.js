@@ -127,6 +127,11 @@ function tonbrelEditor(page) {
     }
   }
 
+  // Whether the bank may give way to another file: it has no unsaved
+  // change, or the changes are given up when asked.
+  const mayClose = () =>
+    !isDirty() || window.confirm('Give up the unsaved changes to ' + fileName + '?');
+
   function onUnload(event) {
     if (!isDirty()) return;
     event.preventDefault();
@@ -134,5 +139,5 @@ function tonbrelEditor(page) {
   }
 
   window.addEventListener('beforeunload', onUnload);
-  return {opened, edit, undo, redo, save, showState};
+  return {opened, edit, undo, redo, save, showState, mayClose};
 }

@@ -97,6 +97,7 @@
   // The whole file is kept, so that saving keeps every byte after the
   // bank; `handle`, where the browser gave one, is where it is saved.
   async function openBank(file, handle) {
+    if (!editor.mayClose()) return;
     const opening = ++openings;
     const list = byId('song-list');
     list.setAttribute('aria-busy', 'true');
@@ -326,6 +327,8 @@
   let lineParts = [];  // the part of each line's group
   const kGroupOpen = '<div>';
   const kGroupClose = '</div>';
+  const kSectionOpen = '<section>';
+  const kSectionClose = '</section>';
   const isGroupLine = (line) => line.startsWith(kGroupOpen);
 
   function addGroupCells(group, steps) {
@@ -336,20 +339,22 @@
     }
   }
 
-  function renderView(lines) {
+  // The view made afresh from the core's text, which its lines split.
+  function renderView(text, lines) {
     const view = byId('view-song');
-    view.innerHTML = lines.join('\n');
-    const sections = Array.from(view.querySelectorAll('section'));
-    const groups = Array.from(view.querySelectorAll('.groups > div'));
-    viewCells = sections.map(() => []);
+    view.innerHTML = text;
+    const groups = view.querySelectorAll('.groups > div');
+    viewCells = [];
     viewGroups = [];
     lineParts = [];
+    let part = -1;
+    let next = 0;
     for (const line of lines) {
-      const group = isGroupLine(line) ? groups.shift() : null;
-      const part = group ? sections.indexOf(group.closest('section')) : -1;
+      if (line === kSectionOpen) viewCells[++part] = [];
+      const group = isGroupLine(line) ? groups[next++] : null;
       if (group) addGroupCells(group, viewCells[part]);
       viewGroups.push(group);
-      lineParts.push(part);
+      lineParts.push(group ? part : -1);
     }
   }
 
@@ -381,15 +386,13 @@
     });
   }
 
-  const viewText = (size) => utf8.decode(output(size)).split('\n');
-  const kSectionOpen = '<section>';
-  const kSectionClose = '</section>';
+  const viewText = (size) => utf8.decode(output(size));
 
   // The whole view's lines with one part's section as the core writes it
   // now, or null where the song's steps changed, which changes every part.
   function withPartAgain(song, part) {
     if (viewSteps !== core.tonbrel_played_steps(song)) return null;
-    const lines = viewText(core.tonbrel_write_part_view(song, part));
+    const lines = viewText(core.tonbrel_write_part_view(song, part)).split('\n');
     lines.pop();  // what follows the section's last line end
     let start = -1;
     for (let k = 0; k <= part; ++k) start = viewLines.indexOf(kSectionOpen, start + 1);
@@ -401,8 +404,12 @@
   let viewSteps = 0;
   function showView(song, part = -1) {
     const sameSong = byId('view').dataset.ready === String(song);
-    const lines = (sameSong && part >= 0 && withPartAgain(song, part)) ||
-                  viewText(core.tonbrel_write_view(song));
+    let lines = sameSong && part >= 0 ? withPartAgain(song, part) : null;
+    let text = null;
+    if (!lines) {
+      text = viewText(core.tonbrel_write_view(song));
+      lines = text.split('\n');
+    }
     viewSteps = core.tonbrel_played_steps(song);
     const sameShape = sameSong && lines.length === viewLines.length &&
         lines.every((line, i) => line === viewLines[i] ||
@@ -410,7 +417,7 @@
     if (sameShape) {
       updateGroups(lines);
     } else {
-      renderView(lines);
+      renderView(text !== null ? text : lines.join('\n'), lines);
     }
     viewLines = lines;
     byId('view').dataset.ready = song;

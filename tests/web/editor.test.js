@@ -219,15 +219,18 @@ for (const browserType of support.installedBrowsers()) {
 
 // Stands in for the browser's file picker and handle: the page is given
 // the file `window.standIn.bytes` under its name, and what it writes back
-// is kept in `window.standIn.written`; the question before the write is
-// kept and answered by `window.standIn.answer`.
+// is kept in `window.standIn.written`, or the write fails with
+// `window.standIn.failWith`; the question before the write is kept and
+// answered by `window.standIn.answer`.
 function standInForThePicker() {
-  window.standIn = {bytes: [], name: 'demo.bank', written: null, asked: [], answer: true};
+  window.standIn = {bytes: [], name: 'demo.bank', written: null, asked: [], answer: true,
+                    failWith: ''};
   window.showOpenFilePicker = async () => [{
     kind: 'file',
     name: window.standIn.name,
     getFile: async () => new File([new Uint8Array(window.standIn.bytes)], window.standIn.name),
     createWritable: async () => {
+      if (window.standIn.failWith) throw new Error(window.standIn.failWith);
       const parts = [];
       return {
         write: async (data) => parts.push(new Uint8Array(data)),
@@ -311,7 +314,32 @@ for (const browserType of support.installedBrowsers()) {
       assert.deepEqual(await page.evaluate(() => window.standIn.asked),
                        Array(2).fill('Write the changes to demo.bank?'));
       assert.equal(await isUnsaved(page), false);
+      // A write that fails says so, and the changes stay unsaved.
+      await setField(page, '#field-tempo', 8);
+      await page.evaluate(() => {
+        window.standIn.failWith = 'the disk is full';
+      });
+      await page.click('#save');
+      await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+      assert.equal(await page.$eval('#message', (message) => message.textContent),
+                   'demo.bank was not written: the disk is full');
+      assert.equal(await isUnsaved(page), true);
       assert.deepEqual(watch.errors, []);
+      await page.close();
+    });
+
+    test('a bank with unsaved changes gives way to another file only when asked', async () => {
+      const {page, watch} = await support.openPage(browser, {beforeLoad: keepDownloads});
+      await support.openBank(page, demoFile('demo.bank'));
+      await support.chooseSong(page, 1);
+      await setField(page, '#field-tempo', 18);
+      // The test's browser answers every question No.
+      await (await page.$('#bank-file')).uploadFile(support.bankPath('largest'));
+      await page.waitForFunction(() => document.getElementById('bank-file').value === '');
+      assert.deepEqual(watch.dialogs, ['Give up the unsaved changes to demo.bank?']);
+      assert.equal(await page.$eval('#songs-title', (title) => title.textContent),
+                   'Songs of demo.bank');
+      assert.equal(await isUnsaved(page), true);
       await page.close();
     });
 
