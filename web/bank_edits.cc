@@ -98,6 +98,24 @@ TONBREL_EXPORT(tonbrel_name_size) int tonbrel_name_size(int song) {
   return is_song(song) ? static_cast<int>(record_of(song).name().size()) : 0;
 }
 
+// The tempo table's rows, from the first: each row's code and beats a
+// minute; and the steps that a part holds.
+TONBREL_EXPORT(tonbrel_tempo_row_count) int tonbrel_tempo_row_count() {
+  return kTempoRowCount;
+}
+
+TONBREL_EXPORT(tonbrel_tempo_row_code) int tonbrel_tempo_row_code(int row) {
+  return row >= 0 && row < kTempoRowCount ? kTempoTable[row].code : 0;
+}
+
+TONBREL_EXPORT(tonbrel_tempo_row_bpm) int tonbrel_tempo_row_bpm(int row) {
+  return row >= 0 && row < kTempoRowCount ? kTempoTable[row].bpm : 0;
+}
+
+TONBREL_EXPORT(tonbrel_steps_per_part) int tonbrel_steps_per_part() {
+  return kStepsPerPart;
+}
+
 TONBREL_EXPORT(tonbrel_tempo_code) int tonbrel_tempo_code(int song) {
   return is_song(song) ? record_of(song).tempo_code() : 0;
 }

@@ -5,8 +5,8 @@
 
 function tonbrelFields(page, editor) {
   const {core, byId} = page;
-  const kTempoTable = [[18, 84], [16, 94], [14, 108], [12, 126], [10, 150], [8, 188]];
   const kNoStandardKey = 99;
+  const kPartCount = 3;
   const kVolumes = [[1, 'loud'], [2, 'middle'], [3, 'soft']];
   const encoder = new TextEncoder();
 
@@ -21,13 +21,16 @@ function tonbrelFields(page, editor) {
       : Math.abs(fifths) + (fifths > 0 ? ' sharp' : ' flat') + (Math.abs(fifths) > 1 ? 's' : ''));
 
   function makeChoices() {
-    kTempoTable.forEach(([code, bpm], row) =>
-        option(byId('field-tempo'), code, (row + 1) + ': ' + bpm + ' BPM (code ' + code + ')'));
+    for (let row = 0; row < core.tonbrel_tempo_row_count(); ++row) {
+      const code = core.tonbrel_tempo_row_code(row);
+      option(byId('field-tempo'), code,
+             (row + 1) + ': ' + core.tonbrel_tempo_row_bpm(row) + ' BPM (code ' + code + ')');
+    }
     for (const id of ['field-tone-a', 'field-tone-b']) {
       for (let selector = 0; selector <= 2; ++selector) option(byId(id), selector, String(selector));
     }
     for (let fifths = -5; fifths <= 5; ++fifths) option(byId('field-key'), fifths, keyText(fifths));
-    for (let part = 0; part < 3; ++part) {
+    for (let part = 0; part < kPartCount; ++part) {
       for (const [code, word] of kVolumes) option(byId('field-volume-' + (part + 1)), code, code + ' ' + word);
     }
   }
@@ -54,20 +57,20 @@ function tonbrelFields(page, editor) {
   function show(song) {
     const values = [song, page.songName(song), core.tonbrel_tempo_code(song),
                     core.tonbrel_tone_selector(song, 0), core.tonbrel_tone_selector(song, 1),
-                    core.tonbrel_key_fifths(song), ...[0, 1, 2].map((part) =>
-                        core.tonbrel_volume_code(song, part))].join('\n');
-    if (values === shown) return;
-    shown = values;
+                    core.tonbrel_key_fifths(song)];
+    for (let part = 0; part < kPartCount; ++part) values.push(core.tonbrel_volume_code(song, part));
+    if (values.join('\n') === shown) return;
+    shown = values.join('\n');
     byId('field-name').value = page.songName(song);
     showNameRoom(song);
     const code = core.tonbrel_tempo_code(song);
-    choose(byId('field-tempo'), code, 'code ' + code + ' (not in the table: 120 BPM)');
+    choose(byId('field-tempo'), code, 'code ' + code + ' (not in the table)');
     byId('field-bpm').value = '';
     byId('field-tone-a').value = String(core.tonbrel_tone_selector(song, 0));
     byId('field-tone-b').value = String(core.tonbrel_tone_selector(song, 1));
     const fifths = core.tonbrel_key_fifths(song);
     choose(byId('field-key'), fifths, fifths === kNoStandardKey ? 'key bytes of no standard key' : keyText(fifths));
-    for (let part = 0; part < 3; ++part) {
+    for (let part = 0; part < kPartCount; ++part) {
       const volume = core.tonbrel_volume_code(song, part);
       choose(byId('field-volume-' + (part + 1)), volume, 'code ' + volume);
     }
@@ -99,7 +102,7 @@ function tonbrelFields(page, editor) {
     'field-key': (song) => editor.edit(() => core.tonbrel_set_key(song, number('field-key'))),
   };
   changes['field-tone-b'] = changes['field-tone-a'];
-  for (let part = 0; part < 3; ++part) {
+  for (let part = 0; part < kPartCount; ++part) {
     changes['field-volume-' + (part + 1)] = (song) =>
         editor.edit(() => core.tonbrel_set_volume(song, part, number('field-volume-' + (part + 1))));
   }

@@ -7,7 +7,7 @@
 function tonbrelNoteKeys(page, editor) {
   const {core, byId} = page;
   const kPartCount = 3;
-  const kStepsPerPart = 256;
+  const kStepsPerPart = core.tonbrel_steps_per_part();
   const kLetters = {c: 1, d: 2, e: 3, f: 4, g: 5, a: 6, b: 7};
   const kNames = ['', 'do', 're', 'mi', 'fa', 'so', 'la', 'si'];
   const kAccidentals = {'#': 1, '+': 1, '-': 2, '=': 0};

@@ -6,7 +6,7 @@
 
 function tonbrelSlots(page, editor) {
   const {core, byId} = page;
-  const kSongCount = 20;
+  const kSongCount = core.tonbrel_song_count();
   const target = byId('slot-target');
 
   for (let song = 0; song < kSongCount; ++song) {
