@@ -13,35 +13,6 @@ const path = require('node:path');
 const {after, before, describe, test} = require('node:test');
 const support = require('./support');
 
-// Keeps every blob that the page downloads, by its file name.
-function keepDownloads() {
-  window.downloads = {};
-  const blobs = new Map();
-  const createObjectURL = URL.createObjectURL;
-  URL.createObjectURL = (blob) => {
-    const url = createObjectURL(blob);
-    blobs.set(url, blob);
-    return url;
-  };
-  const click = HTMLAnchorElement.prototype.click;
-  HTMLAnchorElement.prototype.click = function () {
-    if (this.download) window.downloads[this.download] = blobs.get(this.href);
-    if (!window.keepLinksFromBrowser) click.call(this);
-  };
-  window.keepLinksFromBrowser = true;
-}
-
-async function downloaded(page, name) {
-  await page.waitForFunction((name) => name in window.downloads, {}, name);
-  const base64 = await page.evaluate(async (name) => {
-    const bytes = new Uint8Array(await window.downloads[name].arrayBuffer());
-    let text = '';
-    for (const byte of bytes) text += String.fromCharCode(byte);
-    return btoa(text);
-  }, name);
-  return Buffer.from(base64, 'base64');
-}
-
 const kSongFiles = [
   ['Download the sheet', '.sheet.html', 'tonbrel'],
   ['Download the MIDI file', '.mid', 'tonbrel-midi'],
@@ -62,7 +33,7 @@ for (const browserType of support.installedBrowsers()) {
 
     for (const bank of banks) {
       test('every file of every song of ' + bank + ' is the programs\' own', async () => {
-        const {page, watch} = await support.openPage(browser, {beforeLoad: keepDownloads});
+        const {page, watch} = await support.openPage(browser, {beforeLoad: support.keepDownloads});
         const bankFile = support.bankPath(bank);
         await support.openBank(page, bankFile);
         const played = support.playedSteps(bankFile);
@@ -78,7 +49,7 @@ for (const browserType of support.installedBrowsers()) {
           for (const [button, extension, program] of kSongFiles) {
             await page.locator('::-p-aria(' + button + ')').click();
             const name = bank + '-' + String(song).padStart(2, '0') + extension;
-            assert.ok((await downloaded(page, name)).equals(
+            assert.ok((await support.downloaded(page, name)).equals(
                           support.native(program, String(song), bankFile)),
                       name);
           }
@@ -89,7 +60,7 @@ for (const browserType of support.installedBrowsers()) {
     }
 
     test('the printable page and the list are the songbook\'s', async () => {
-      const {page} = await support.openPage(browser, {beforeLoad: keepDownloads});
+      const {page} = await support.openPage(browser, {beforeLoad: support.keepDownloads});
       const book = path.join(fs.mkdtempSync(path.join(support.scratch, 'book-')), 'demo');
       execFileSync(path.join(process.env.TONBREL_BUILD, 'tonbrel-book'),
                    [support.bankPath('demo'), book]);
@@ -98,11 +69,11 @@ for (const browserType of support.installedBrowsers()) {
         await support.chooseSong(page, song);
         await page.locator('::-p-aria(Download a printable page)').click();
         const file = String(song).padStart(2, '0') + '.html';
-        assert.ok((await downloaded(page, 'demo-' + file))
+        assert.ok((await support.downloaded(page, 'demo-' + file))
                       .equals(fs.readFileSync(path.join(book, file))), file);
       }
       await page.locator('::-p-aria(Download the song list)').click();
-      const list = await downloaded(page, 'demo.list.txt');
+      const list = await support.downloaded(page, 'demo.list.txt');
       assert.ok(list.equals(fs.readFileSync(path.join(book, 'list.txt'))));
       const iconv = execFileSync('iconv', ['-f', 'CP932', '-t', 'UTF-8'],
                                  {input: support.native('tonbrel', '-l', support.bankPath('demo'))});

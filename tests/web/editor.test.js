@@ -33,29 +33,9 @@ function editedByProgram(file, commands) {
   return fs.readFileSync(copy);
 }
 
-// Keeps the blobs that the page downloads, by file name, and takes the
-// browser's file picker away, so that Save downloads in every browser.
-function keepDownloads() {
-  window.downloads = {};
-  delete window.showOpenFilePicker;
-  const blobs = new Map();
-  const createObjectURL = URL.createObjectURL;
-  URL.createObjectURL = (blob) => {
-    const url = createObjectURL(blob);
-    blobs.set(url, blob);
-    return url;
-  };
-  HTMLAnchorElement.prototype.click = function () {
-    if (this.download) window.downloads[this.download] = blobs.get(this.href);
-  };
-}
-
-async function downloaded(page, name) {
-  await page.waitForFunction((name) => name in window.downloads, {}, name);
-  const bytes = await page.evaluate(async (name) =>
-    Array.from(new Uint8Array(await window.downloads[name].arrayBuffer())), name);
-  return Buffer.from(bytes);
-}
+// Before the page loads: its downloads kept, and the browser's file
+// picker taken away, so that Save downloads in every browser.
+const keepDownloads = '(' + support.keepDownloads + ')(); delete window.showOpenFilePicker;';
 
 // The song's first part, as tonbrel-edit shows it, as a list of words.
 function partWords(file, song, part) {
@@ -205,7 +185,7 @@ for (const browserType of support.installedBrowsers()) {
         assert.equal(await page.$eval('#message', (message) => message.textContent), '');
         assert.equal(await page.$eval('#unsaved', (mark) => mark.hidden), false);
         await page.click('#save');
-        const saved = await downloaded(page, 'demo.bank');
+        const saved = await support.downloaded(page, 'demo.bank');
         const expected = editedByProgram(file, edit.commands());
         assert.ok(saved.equals(expected), edit.what + ': the saved bank differs');
         assert.ok(saved.subarray(-kTail.length).equals(kTail));
@@ -249,7 +229,7 @@ function standInForThePicker() {
 async function saveDownload(page, name) {
   await page.evaluate((name) => delete window.downloads[name], name);
   await page.click('#save');
-  return downloaded(page, name);
+  return support.downloaded(page, name);
 }
 
 const isUnsaved = (page) => page.$eval('#unsaved', (mark) => !mark.hidden);

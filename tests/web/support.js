@@ -178,8 +178,40 @@ function playedSteps(bank) {
   });
 }
 
+// Run in the page before it loads: keeps every blob that the page
+// downloads, by its file name, and hands the link on to the browser only
+// where the test sets window.keepLinksFromBrowser to false.
+function keepDownloads() {
+  window.downloads = {};
+  const blobs = new Map();
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const url = createObjectURL(blob);
+    blobs.set(url, blob);
+    return url;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (this.download) window.downloads[this.download] = blobs.get(this.href);
+    if (!window.keepLinksFromBrowser) click.call(this);
+  };
+  window.keepLinksFromBrowser = true;
+}
+
+// The bytes of the file that the page downloaded under this name.
+async function downloaded(page, name) {
+  await page.waitForFunction((name) => name in window.downloads, {}, name);
+  const base64 = await page.evaluate(async (name) => {
+    const bytes = new Uint8Array(await window.downloads[name].arrayBuffer());
+    let text = '';
+    for (const byte of bytes) text += String.fromCharCode(byte);
+    return btoa(text);
+  }, name);
+  return Buffer.from(base64, 'base64');
+}
+
 module.exports = {
-  bankNames, bankPath, chooseSong, hasMido, installedBrowsers, kRecordSize, kRecordStart,
-  kStepsPerPart, launch, midiNotes, native, openBank, openPage, playedSteps, scratch,
+  bankNames, bankPath, chooseSong, downloaded, hasMido, installedBrowsers, kRecordSize, kRecordStart,
+  keepDownloads, kStepsPerPart, launch, midiNotes, native, openBank, openPage, playedSteps, scratch,
   scratchFile, showExactSheet, skipUnless, waitForBank, waitForSong,
 };
