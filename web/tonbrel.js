@@ -220,8 +220,7 @@
   // The compact view (the printable page's layout, in the page) is shown
   // first; the exact sheet, in its sandboxed frame, is made when it is
   // first shown for a song. Each view's cells of each step in each part:
-  // viewCells[part][step] and sheetCells[part][step].
-  let viewCells = [];
+  // songView.cells()[part][step] and sheetCells[part][step].
   let sheetCells = [];
   let sheetShown = false;
   let markedStep = -1;
@@ -247,7 +246,7 @@
     }
     markedStep = -1;
     sheetCells = [];
-    showView(song);
+    songView.show(song);
     byId('sheet').dataset.ready = '';
     if (sheetShown) showSheet(shiftJis.decode(sheetBytes(song)));
     showPosition(0);
@@ -280,7 +279,7 @@
     fields.show(song);
     const step = markedStep;
     markedStep = -1;
-    showView(song, part);
+    songView.show(song, part);
     sheetCells = [];
     byId('sheet').dataset.ready = '';
     if (sheetShown) showSheet(shiftJis.decode(sheetBytes(song)));
@@ -318,110 +317,8 @@
     undoOrRedo(key === 'y' || event.shiftKey ? editor.redo : editor.undo);
   }
 
-  // The core's markup of the view holds only the core's own words and
-  // numbers, never a word of the bank. It is a line for each group of a
-  // part; after an edit of the song shown, only the groups whose lines
-  // changed are made again, so that a note typed redraws one group.
-  let viewLines = [];
-  let viewGroups = [];  // the box of each line that is a group, else null
-  let lineParts = [];  // the part of each line's group
-  const kGroupOpen = '<div>';
-  const kGroupClose = '</div>';
-  const kSectionOpen = '<section>';
-  const kSectionClose = '</section>';
-  const isGroupLine = (line) => line.startsWith(kGroupOpen);
-
-  function addGroupCells(group, steps) {
-    const cells = group.children;
-    for (let at = 0; at + 2 < cells.length; at += 3) {
-      const step = Number(cells[at + 2].textContent) - 1;
-      steps[step] = [cells[at], cells[at + 1], cells[at + 2]];
-    }
-  }
-
-  // The view made afresh from the core's text, which its lines split.
-  function renderView(text, lines) {
-    const view = byId('view-song');
-    view.innerHTML = text;
-    const groups = view.querySelectorAll('.groups > div');
-    viewCells = [];
-    viewGroups = [];
-    lineParts = [];
-    let part = -1;
-    let next = 0;
-    for (const line of lines) {
-      if (line === kSectionOpen) viewCells[++part] = [];
-      const group = isGroupLine(line) ? groups[next++] : null;
-      if (group) addGroupCells(group, viewCells[part]);
-      viewGroups.push(group);
-      lineParts.push(group ? part : -1);
-    }
-  }
-
-  // A group's cells, each "<span ...>text" without its close.
-  const groupCells = (line) => line.slice(kGroupOpen.length, -kGroupClose.length).split('</span>');
-  const kCell = /^<span(?: class="([^"]*)")?>(.*)$/s;
-
-  // A group's box and cells are kept, with the sizes that the browser
-  // remembers of them, and only the cells that changed are set again; a
-  // group of another count of cells is made again whole.
-  function updateGroups(lines) {
-    lines.forEach((line, i) => {
-      if (line === viewLines[i]) return;
-      const group = viewGroups[i];
-      const cells = groupCells(line);
-      const before = groupCells(viewLines[i]);
-      if (cells.length !== before.length) {
-        group.innerHTML = line.slice(kGroupOpen.length, -kGroupClose.length);
-        addGroupCells(group, viewCells[lineParts[i]]);
-        return;
-      }
-      cells.forEach((cell, at) => {
-        if (cell === before[at]) return;
-        const [, kind, text] = kCell.exec(cell);
-        const span = group.children[at];
-        span.className = kind || '';
-        span.innerHTML = text;
-      });
-    });
-  }
-
-  const viewText = (size) => utf8.decode(output(size));
-
-  // The whole view's lines with one part's section as the core writes it
-  // now, or null where the song's steps changed, which changes every part.
-  function withPartAgain(song, part) {
-    if (viewSteps !== core.tonbrel_played_steps(song)) return null;
-    const lines = viewText(core.tonbrel_write_part_view(song, part)).split('\n');
-    lines.pop();  // what follows the section's last line end
-    let start = -1;
-    for (let k = 0; k <= part; ++k) start = viewLines.indexOf(kSectionOpen, start + 1);
-    const end = viewLines.indexOf(kSectionClose, start) + 1;
-    return [...viewLines.slice(0, start), ...lines, ...viewLines.slice(end)];
-  }
-
-  // The song's view; after an edit of one part, `part` says which.
-  let viewSteps = 0;
-  function showView(song, part = -1) {
-    const sameSong = byId('view').dataset.ready === String(song);
-    let lines = sameSong && part >= 0 ? withPartAgain(song, part) : null;
-    let text = null;
-    if (!lines) {
-      text = viewText(core.tonbrel_write_view(song));
-      lines = text.split('\n');
-    }
-    viewSteps = core.tonbrel_played_steps(song);
-    const sameShape = sameSong && lines.length === viewLines.length &&
-        lines.every((line, i) => line === viewLines[i] ||
-                                 (isGroupLine(line) && isGroupLine(viewLines[i])));
-    if (sameShape) {
-      updateGroups(lines);
-    } else {
-      renderView(text !== null ? text : lines.join('\n'), lines);
-    }
-    viewLines = lines;
-    byId('view').dataset.ready = song;
-  }
+  // The view's cells of the song shown: cells()[part][step].
+  let songView = null;
 
   // The step whose cell `cell` is, in the view or the sheet, or -1.
   function stepOfCell(cells, cell) {
@@ -499,7 +396,7 @@
 
   function markStep(step) {
     if (step === markedStep) return;
-    markCells(viewCells, step);
+    markCells(songView.cells(), step);
     markCells(sheetCells, step);
     markedStep = step;
     showMarkedStep();
@@ -508,7 +405,7 @@
   // Scrolls the view that is shown to the marked step of the first part
   // that sounds.
   function showMarkedStep() {
-    const cells = sheetShown ? sheetCells : viewCells;
+    const cells = sheetShown ? sheetCells : songView.cells();
     const shown = cells.findIndex((part, index) => part[markedStep] && audible(index));
     if (shown < 0) return;
     // The last cell first, then the first above it, so that both show.
@@ -885,7 +782,7 @@
       text: (size) => utf8.decode(output(size)),
       say: (text) => { byId('message').textContent = text; },
       chosenSong: () => chosenSong,
-      viewCells: () => viewCells,
+      viewCells: () => songView.cells(),
       playFrom: (step) => { seek(step); play(); },
       songChanged, slotsChanged,
     };
@@ -907,6 +804,7 @@
 
   async function start() {
     await startCore();
+    songView = tonbrelSongView({core, byId, text: (size) => utf8.decode(output(size))});
     const parts = pageParts();
     editor = tonbrelEditor(parts);
     fields = tonbrelFields(parts, editor);
@@ -941,7 +839,9 @@
     byId('zoom-out').addEventListener('click', () => onZoom(-1));
     byId('zoom-in').addEventListener('click', () => onZoom(1));
     byId('view').addEventListener('click', (event) => {
-      if (!noteKeys.isEditing()) playFromCell(viewCells, event.target.closest('#view-song span'));
+      if (!noteKeys.isEditing()) {
+        playFromCell(songView.cells(), event.target.closest('#view-song span'));
+      }
     });
     document.addEventListener('keydown', onShortcut);
     byId('open-demo').addEventListener('click', openDemo);
