@@ -18,7 +18,7 @@ function tonbrelNoteKeys(page, editor) {
 
   const cursor = {part: 0, step: 0};
   let octave = 4;
-  let length = 1;
+  let length = 1;  // the typing length, in steps
   let editing = false;
   let drag = null;
 
@@ -79,6 +79,11 @@ function tonbrelNoteKeys(page, editor) {
         ', ' + length + ' step' + (length === 1 ? '' : 's') + '.';
   }
 
+  function setLength(steps) {
+    length = steps;
+    byId('typing-length').value = String(steps);
+  }
+
   function placeCursor(part, step) {
     cursor.part = Math.max(0, Math.min(kPartCount - 1, part));
     cursor.step = Math.max(0, Math.min(kStepsPerPart - 1, step));
@@ -118,7 +123,7 @@ function tonbrelNoteKeys(page, editor) {
     const note = entry.kind === 0 ? next.noteNumber : 0;
     const made = put(note, next.accidental, next.octave, next.length, false);
     if (!made) return;
-    length = made.length;
+    setLength(made.length);
     changed();
     if (made.key && made.key !== entry.key) page.soundKey(made.key, cursor.part);
   }
@@ -214,13 +219,18 @@ function tonbrelNoteKeys(page, editor) {
     editing = on;
     byId('edit-notes').setAttribute('aria-pressed', String(on));
     byId('edit-keys').hidden = !on;
-    byId('cursor-status').hidden = !on;
+    byId('typing').hidden = !on;
     byId('view').classList.toggle('editing', on);
     if (on) byId('view').focus();
     showCursor();
   }
 
   byId('edit-notes').addEventListener('click', () => setEditing(!editing));
+  byId('typing-length').addEventListener('change', (event) => {
+    const steps = Math.round(Number(event.target.value));
+    setLength(steps >= 1 && steps <= kStepsPerPart ? steps : length);
+    showCursor();
+  });
   byId('view').addEventListener('keydown', onKey);
   byId('view').addEventListener('pointerdown', onPointerDown);
   document.addEventListener('pointerup', onPointerUp);

@@ -128,6 +128,14 @@ const kEdits = [
     await keys(page, 'Shift+ArrowRight', 'Shift+ArrowRight', 'Shift+ArrowLeft');
   }, commands: () => ['so4:2', 'so4:3', 'so4:2'].map((first) =>
     ['notes', '1', '1', withFirst(demoPart1(), first)])},
+  {what: 'a note of the typing length', async onPage(page) {
+    await editNotes(page);
+    await page.focus('#typing-length');
+    await keys(page, 'End', 'Backspace', 'Backspace', '3');
+    await page.keyboard.press('Tab');
+    await page.focus('#view');
+    await keys(page, 'c');
+  }, commands: () => [['notes', '1', '1', withFirst(demoPart1(), 'do4:3')]]},
   {what: 'a note dragged longer', async onPage(page) {
     await editNotes(page);
     await dragStep(page, 0, 0, 2);
