@@ -457,6 +457,10 @@ for (const browserType of support.installedBrowsers()) {
                  violation.nodes.map((node) => node.target.join(' ')).join(', '));
       });
       assert.deepEqual(found, []);
+      // The editing controls fit a phone's width too.
+      await page.setViewport({width: 320, height: 800});
+      const wide = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
+      assert.ok(wide <= 0, 'editing, the page is ' + wide + ' px wider than 320 px');
       await page.close();
     });
   });
