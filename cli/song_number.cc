@@ -8,8 +8,6 @@ namespace {
 constexpr int kDecimalBase = 10;
 }  // namespace
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
 int leading_song_number(const char* text) {
   int value = 0;
   for (; is_ascii_digit(*text) && value < kSongCount; ++text) {

@@ -1,14 +1,13 @@
-// The song number that every program reads from its command line. Only the
-// ASCII digits '0' to '9' are digits, whatever the user's code page, and a
-// number is the value of the leading run of digits of its text, bounded as
-// it is read, so that no run of digits overflows.
+// The song number that every program reads from its command line: the
+// value of the leading run of ASCII digits of its text, bounded as it is
+// read, so that no run of digits overflows.
 
 #ifndef TONBREL_CLI_SONG_NUMBER_H_
 #define TONBREL_CLI_SONG_NUMBER_H_
 
-namespace tonbrel {
+#include "util/ascii.h"
 
-bool is_ascii_digit(char c);
+namespace tonbrel {
 
 // The value of the leading ASCII digits of `text`, or kSongCount (out of
 // range) as soon as it exceeds the last song index.

@@ -12,9 +12,7 @@
 #include "cli/song_number.h"
 #include "list/song_list.h"
 #include "reader/library_revisions.h"
-#include "reader/midi_file.h"
-#include "reader/score_archive.h"
-#include "reader/score_reader.h"
+#include "reader/score_file.h"
 #include "reader/song_import.h"
 #include "util/file_replace.h"
 #include "util/platform.h"
@@ -46,7 +44,6 @@ constexpr char kHelp[] =
     "                    other links keep the old bytes\n"
     "  -h, --help        print this and exit\n"
     "  --version         print the program's version and exit\n";
-constexpr std::size_t kLargestScore = 32 * 1024 * 1024;
 
 enum class Parse { Run, Help, Version, Usage, SongNumber };
 
@@ -69,45 +66,6 @@ int standard_error = kStandardError;
 OutputWriter standard_output_writer(file_sink, &standard_output);
 OutputWriter standard_error_writer(file_sink, &standard_error);
 
-// "1,3": one to three line numbers.
-bool parse_lines(const char* text, ImportOptions& options) {
-  options.line_count = 0;
-  while (options.line_count < kPartCount) {
-    if (!is_ascii_digit(*text)) return false;
-    int number = 0;
-    while (is_ascii_digit(*text) && number < kMostScoreLines + 1) {
-      number = number * 10 + (*text++ - '0');
-    }
-    options.lines[options.line_count++] = number;
-    if (*text == '\0') return true;
-    if (*text++ != ',') return false;
-  }
-  return false;
-}
-
-// "1/16": a grid of notes a whole that a MIDI file's notes move to.
-bool parse_grid(std::string_view text, int& grid) {
-  for (int notes : {8, 12, 16, 24, 32}) {
-    char name[8];
-    std::snprintf(name, sizeof(name), "1/%d", notes);
-    if (text == name) return grid = notes, true;
-  }
-  return false;
-}
-
-// "12-24": two measure numbers, each as its measure's number attribute.
-bool parse_measures(const char* text, ImportOptions& options) {
-  const char* dash = std::strchr(text, '-');
-  if (dash == nullptr || dash == text || dash[1] == '\0') return false;
-  std::size_t first = static_cast<std::size_t>(dash - text);
-  std::size_t last = std::strlen(dash + 1);
-  if (first >= kMeasureNumberRoom || last >= kMeasureNumberRoom) return false;
-  std::memcpy(options.first_measure, text, first);
-  options.first_measure[first] = '\0';
-  std::memcpy(options.last_measure, dash + 1, last + 1);
-  return true;
-}
-
 Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
   request = ImportRequest{};
   int at = 1;
@@ -126,13 +84,13 @@ Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
     } else if (option == "--dry-run") {
       request.dry_run = true;
     } else if (option == "--lines" && at + 1 < argc &&
-               parse_lines(argv[at + 1], request.options)) {
+               parse_import_lines(argv[at + 1], request.options)) {
       ++at;
     } else if (option == "--grid" && at + 1 < argc &&
-               parse_grid(argv[at + 1], request.grid)) {
+               parse_import_grid(argv[at + 1], request.grid)) {
       ++at;
     } else if (option == "--measures" && at + 1 < argc &&
-               parse_measures(argv[at + 1], request.options)) {
+               parse_import_measures(argv[at + 1], request.options)) {
       ++at;
     } else {
       return Parse::Usage;
@@ -149,21 +107,8 @@ Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
   return Parse::Run;
 }
 
-// The score file as it was read, and how far the reader has taken it.
+// The score file as it was read.
 char score_file[kLargestScore + 1];
-struct ScoreBytes {
-  std::string_view bytes;
-  std::size_t given;
-};
-
-long give_score_chunk(void* context, char* bytes, std::size_t size) {
-  ScoreBytes& score_bytes = *static_cast<ScoreBytes*>(context);
-  std::size_t left = score_bytes.bytes.size() - score_bytes.given;
-  std::size_t count = left < size ? left : size;
-  std::memcpy(bytes, score_bytes.bytes.data() + score_bytes.given, count);
-  score_bytes.given += count;
-  return static_cast<long>(count);
-}
 
 ExitStatus report(OutputWriter& err, const char* path, const char* message) {
   return report_path_text(kProgram, path, message, err);
@@ -183,21 +128,6 @@ ExitStatus report_problem(OutputWriter& err, const char* path,
   return ExitStatus::Failure;
 }
 
-// One reading of the score's bytes, keeping the notes that the score's
-// choice says.
-ScoreProblem read_bytes(std::string_view bytes, const ImportRequest& request) {
-  ScoreBytes source = {bytes, 0};
-  if (is_midi_file(bytes)) {
-    MidiReading reading = {request.grid, request.options.strict};
-    return read_midi_file(bytes, reading, workspace.score, workspace.midi);
-  }
-  return is_score_archive(bytes)
-             ? read_score_archive(bytes, workspace.score, workspace.xml,
-                                  workspace.archive)
-             : read_score(give_score_chunk, &source, workspace.score,
-                          workspace.xml);
-}
-
 // Reads the score, and again, keeping only the notes that the import
 // takes, where they did not all fit the first time.
 ExitStatus read_the_score(const ImportRequest& request, OutputWriter& err) {
@@ -208,19 +138,9 @@ ExitStatus read_the_score(const ImportRequest& request, OutputWriter& err) {
   int read_error = errno;
   close_file(file);
   if (size < 0) return report(err, path, std::strerror(read_error));
-  if (static_cast<std::size_t>(size) > kLargestScore) {
-    return report(err, path, "the score is larger than 32 MiB");
-  }
   std::string_view bytes(score_file, static_cast<std::size_t>(size));
-  workspace.score.choice = NoteChoice{};
-  ScoreProblem problem = read_bytes(bytes, request);
-  NoteChoice choice;
-  if (problem.message[0] == '\0' &&
-      plan_second_reading(workspace.score, request.options, workspace,
-                          choice)) {
-    workspace.score.choice = choice;
-    problem = read_bytes(bytes, request);
-  }
+  ScoreProblem problem =
+      read_score_file(bytes, request.options, request.grid, workspace);
   if (problem.message[0] == '\0') return ExitStatus::Success;
   return report_problem(err, path, problem);
 }
