@@ -7,12 +7,15 @@
 // exact sheet to its being shown (its text in the frame and two animation
 // frames passed); in the editor, the key handler of a typed note and of
 // undo, each with the core's edit and the view's update and layout (the
-// 99th percentile of 500), and the time from Save to the file's bytes
-// handed to the download; and the page's size, whole and gzipped. Prints
-// the median of each time over the runs.
+// 99th percentile of 500), the time from Save to the file's bytes handed
+// to the download, and the time from choosing the largest song's own
+// MusicXML score for its slot to the import's end and the song shown
+// again (two animation frames passed); and the page's size, whole and
+// gzipped. Prints the median of each time over the runs.
 //
 // usage: NODE_PATH=build/default/web-tests/node_modules \
-//          node bench/web_page.js build/web/tonbrel.html LARGEST_BANK [RUNS]
+//          node bench/web_page.js build/web/tonbrel.html LARGEST_BANK \
+//          LARGEST_SCORE [RUNS]
 
 const fs = require('node:fs');
 const os = require('node:os');
@@ -27,6 +30,7 @@ const kSheetAim = 100;
 const kMarkMoves = 31;
 const kEditAim = 8;
 const kSaveAim = 50;
+const kImportAim = 100;
 const kEdits = 500;
 const kSizeAim = 400 * 1024;
 
@@ -122,10 +126,36 @@ async function save(page) {
   });
 }
 
+// The time from the score chosen for the chosen song's slot to the
+// import's end and two animation frames after it.
+async function importScore(page, score) {
+  await page.evaluate(() => {
+    const report = document.getElementById('import-report');
+    const done = Number(report.dataset.imports || 0);
+    window.imported = new Promise((resolve) => {
+      document.addEventListener('change', () => {
+        const start = performance.now();
+        new MutationObserver((changes, observer) => {
+          if (Number(report.dataset.imports) === done) return;
+          observer.disconnect();
+          window.twoFrames().then(() => resolve(performance.now() - start));
+        }).observe(report, {attributes: true, attributeFilter: ['data-imports']});
+      }, {capture: true, once: true});
+    });
+  });
+  await (await page.$('#score-file')).uploadFile(score);
+  return page.evaluate(async () => {
+    const time = await window.imported;
+    const refusal = document.getElementById('message').textContent;
+    if (refusal) throw new Error(refusal);
+    return time;
+  });
+}
+
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function main() {
-  const [pageFile, largestBank, runs = '15'] = process.argv.slice(2);
+  const [pageFile, largestBank, largestScore, runs = '15'] = process.argv.slice(2);
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tonbrel-bench-'));
   const copy = path.join(folder, 'tonbrel.html');
   fs.copyFileSync(pageFile, copy);
@@ -137,6 +167,7 @@ async function main() {
   const typed = [];
   const undone = [];
   const saved = [];
+  const imported = [];
   for (let run = 0; run < Number(runs); ++run) {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(watchReady);
@@ -152,6 +183,7 @@ async function main() {
     typed.push(edits.typed);
     undone.push(edits.undone);
     saved.push(await save(page));
+    imported.push(await importScore(page, largestScore));
     await page.close();
   }
   await browser.close();
@@ -167,6 +199,7 @@ async function main() {
   line('a typed note, 99th percentile', median(typed), kEditAim, 'ms');
   line('an undo, 99th percentile', median(undone), kEditAim, 'ms');
   line('Save to the file\'s bytes, median', median(saved), kSaveAim, 'ms');
+  line('importing its own score, median', median(imported), kImportAim, 'ms');
   line('size of tonbrel.html', bytes.length / 1024, kSizeAim / 1024, 'KiB');
   console.log(`${'  gzipped'.padEnd(34)} ${(gzipped / 1024).toFixed(1).padStart(9)} KiB`);
 }

@@ -28,7 +28,6 @@ using web::open_bank;
 constexpr std::size_t kTextRoomSize = 1024;
 char text_room[kTextRoomSize];
 
-constexpr std::string_view kNoSuchSong = "no such song or part";
 // tonbrel_key_fifths for key bytes that name no standard key.
 constexpr int kNoStandardKey = 99;
 
@@ -55,7 +54,7 @@ int result_output(const EditResult& result) {
   return web::end_text(out);
 }
 
-int refuse_numbers() { return web::set_output(kNoSuchSong); }
+int refuse_numbers() { return web::set_output(web::kNoSuchSong); }
 
 SongRecord record_of(int song) { return SongRecord(open_bank(), song); }
 

@@ -24,7 +24,8 @@ function tonbrelSlots(page, editor) {
       item.disabled = song === chosen;
     });
     if (Number(target.value) === chosen) target.value = chosen === 0 ? '1' : '0';
-    for (const id of ['copy-song', 'move-song', 'swap-songs', 'clear-song', 'slot-target']) {
+    for (const id of ['copy-song', 'move-song', 'swap-songs', 'clear-song', 'slot-target',
+                      'score-file']) {
       byId(id).disabled = chosen < 0;
     }
   }

@@ -31,6 +31,7 @@
   let fields = null;
   let noteKeys = null;
   let slots = null;
+  let scoreImport = null;
   let bankName = 'bank';
   let bankFileName = '';
   let openings = 0;
@@ -38,9 +39,19 @@
 
   // The core ------------------------------------------------------------
 
-  // The WASI calls that the library links but the core never makes.
+  // The WASI calls that the libraries link: expat's hash salt from the
+  // browser's random numbers, an empty environment, and the rest never
+  // made.
   const unused = () => 52;  // ENOSYS
-  const system = {fd_close: unused, fd_seek: unused, fd_write: unused};
+  const words = (at, ...values) => new Uint32Array(core.memory.buffer, at, values.length)
+      .set(values);
+  const system = {
+    fd_close: unused, fd_seek: unused, fd_write: unused,
+    environ_sizes_get: (count, size) => (words(count, 0), words(size, 0), 0),
+    environ_get: () => 0,
+    random_get: (at, size) => (crypto.getRandomValues(new Uint8Array(core.memory.buffer, at, size)), 0),
+    proc_exit: (status) => { throw new Error('the core stopped (' + status + ')'); },
+  };
 
   // The bytes that a script element of the page holds, gzipped in base64.
   async function embeddedBytes(id) {
@@ -145,7 +156,12 @@
       depth = 0;
       document.body.classList.remove('dragging');
       const file = event.dataTransfer.files[0];
-      if (file) openBank(file);
+      const song = scoreImport.dropSong(event);
+      if (file && song >= 0) {
+        scoreImport.importFile(song, file);
+      } else if (file) {
+        openBank(file);
+      }
     });
   }
 
@@ -810,6 +826,7 @@
     fields = tonbrelFields(parts, editor);
     noteKeys = tonbrelNoteKeys(parts, editor);
     slots = tonbrelSlots(parts, editor);
+    scoreImport = tonbrelScoreImport(parts, editor);
     byId('bank-file').addEventListener('click', pickBank);
     byId('save').addEventListener('click', () => editor.save());
     byId('undo').addEventListener('click', () => undoOrRedo(editor.undo));

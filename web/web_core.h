@@ -26,6 +26,9 @@ int set_output(std::string_view bytes);
 OutputWriter& begin_text();
 int end_text(OutputWriter& writer);
 
+// A song or part number out of range, which is the page's own problem.
+inline constexpr std::string_view kNoSuchSong = "no such song or part";
+
 inline bool is_song(int song) { return song >= 0 && song < kSongCount; }
 
 }  // namespace tonbrel::web

@@ -68,13 +68,14 @@ async function launch(browser) {
 }
 
 // Opens the page and waits until it is ready. `watch` collects what must
-// not happen: requests beyond the page itself, console errors, uncaught
-// errors and dialogs.
+// not happen: requests beyond the page itself and its inline data,
+// console errors, uncaught errors and dialogs.
 async function openPage(browser, {beforeLoad} = {}) {
   const page = await browser.newPage();
   const watch = {requests: [], errors: [], dialogs: []};
   page.on('request', (request) => {
-    if (request.url() !== 'file://' + pagePath) watch.requests.push(request.url());
+    const url = request.url();
+    if (url !== 'file://' + pagePath && !url.startsWith('data:')) watch.requests.push(url);
   });
   page.on('console', (message) => {
     if (message.type() === 'error') watch.errors.push(message.text());

@@ -1,0 +1,309 @@
+'use strict';
+// The page's import, against tonbrel-import on copies of the same files:
+// every shared sample (MusicXML, .mxl and MIDI files) imported on the page
+// one after the other and saved gives the bank that the program gives for
+// the same files in the same order, with the same warnings or refusal;
+// the strict, lines and measures controls give what the program's options
+// give; a file dropped on a song of the list goes into that song; the
+// import is undone as one change; and hostile scores and MIDI files are
+// refused with the program's own message while the page goes on working.
+
+const assert = require('node:assert/strict');
+const {spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const {after, before, describe, test} = require('node:test');
+const support = require('./support');
+
+const kSong = 5;
+const kSamples = [
+  ...['as-written', 'musescore3-export', 'refused'].flatMap((folder) => {
+    const where = path.join(process.env.TONBREL_MUSICXML_SAMPLES, folder);
+    return fs.readdirSync(where).sort().map((name) => path.join(where, name));
+  }),
+  ...fs.readdirSync(process.env.TONBREL_MIDI_SAMPLES).filter((name) => name.endsWith('.mid'))
+      .sort().map((name) => path.join(process.env.TONBREL_MIDI_SAMPLES, name)),
+];
+
+// Before the page loads: its downloads kept, and the browser's file
+// picker taken away, so that Save downloads in every browser.
+const keepDownloads = '(' + support.keepDownloads + ')(); delete window.showOpenFilePicker;';
+
+// What tonbrel-import says of a copy of `file` imported into `bank`: its
+// warnings and its refusal, without the program's name and the file's path.
+function importedByProgram(file, bank, song, options = []) {
+  const copy = support.scratchFile('program-' + path.basename(file), fs.readFileSync(file));
+  const result = spawnSync(path.join(process.env.TONBREL_BUILD, 'tonbrel-import'),
+                           [...options, String(song), copy, bank]);
+  const lines = result.stderr.toString().split('\r\n').filter((line) => line !== '');
+  const warning = 'tonbrel-import: warning: ' + copy + ': ';
+  const refusal = 'tonbrel-import: ' + copy + ': ';
+  return {
+    status: result.status,
+    warnings: lines.filter((line) => line.startsWith(warning)).map((line) => line.slice(warning.length)),
+    refusal: lines.filter((line) => line.startsWith(refusal)).map((line) => line.slice(refusal.length))
+        .join('\n'),
+  };
+}
+
+// A fresh copy of the demo bank in the scratch folder.
+function demoCopy(name) {
+  return support.scratchFile(name, fs.readFileSync(support.bankPath('demo')));
+}
+
+// The page's import of `file` into the chosen song, with these controls,
+// once it has ended: the warnings listed, or the refusal said.
+async function importOnPage(page, file, {strict = false, lines = '', measures = ''} = {}) {
+  await page.evaluate((strict, lines, measures) => {
+    document.getElementById('import-strict').checked = strict;
+    document.getElementById('import-lines').value = lines;
+    document.getElementById('import-measures').value = measures;
+  }, strict, lines, measures);
+  const done = await page.$eval('#import-report', (report) => Number(report.dataset.imports || 0));
+  const input = await page.$('#score-file');
+  await input.uploadFile(file);
+  return importEnded(page, done);
+}
+
+async function importEnded(page, done) {
+  await page.waitForFunction((done) =>
+    Number(document.getElementById('import-report').dataset.imports || 0) > done, {}, done);
+  return page.evaluate(() => ({
+    warnings: Array.from(document.querySelectorAll('#import-report li'), (item) => item.textContent),
+    message: document.getElementById('message').textContent,
+  }));
+}
+
+// The bank as Save writes it.
+async function savedBank(page) {
+  await page.evaluate(() => delete window.downloads['demo.bank']);
+  await page.click('#save');
+  return support.downloaded(page, 'demo.bank');
+}
+
+// The page's words for a refusal of `file`, as the program gives them.
+const refusalOnPage = (file, refusal) => path.basename(file) + ' was not imported: ' + refusal;
+
+function assertSameImport(onPage, byProgram, file, what = file) {
+  if (byProgram.status === 0) {
+    assert.equal(onPage.message, '', what);
+    assert.deepEqual(onPage.warnings, byProgram.warnings, what);
+  } else {
+    assert.equal(onPage.message, refusalOnPage(file, byProgram.refusal), what);
+  }
+}
+
+// A small MusicXML score of one quarter note.
+function littleScore(title = 'Little') {
+  return Buffer.from('<?xml version="1.0"?><score-partwise><work><work-title>' + title +
+      '</work-title></work><part-list><score-part id="P1"><part-name>x</part-name>' +
+      '</score-part></part-list><part id="P1"><measure number="1"><attributes>' +
+      '<divisions>1</divisions></attributes><note><pitch><step>C</step><octave>4</octave>' +
+      '</pitch><duration>1</duration></note></measure></part></score-partwise>');
+}
+
+// A Standard MIDI File of format 1 holding `tracks`' event bytes.
+function smf(tracks, {division = 480, count = tracks.length} = {}) {
+  const header = Buffer.from([0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 1, count >> 8, count & 0xFF,
+                              division >> 8, division & 0xFF]);
+  return Buffer.concat([header, ...tracks.map((track) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(track.length);
+    return Buffer.concat([Buffer.from('MTrk'), length, track]);
+  })]);
+}
+
+const kNote = Buffer.from([0, 0x90, 60, 80, 0x83, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0]);
+
+// The CRC-32 of zip archives, bit by bit.
+function crc32(bytes) {
+  let crc = 0xFFFFFFFF;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let bit = 0; bit < 8; ++bit) crc = (crc >>> 1) ^ (crc & 1 ? 0xEDB88320 : 0);
+  }
+  return (crc ^ 0xFFFFFFFF) >>> 0;
+}
+
+// A zip archive of one stored entry, and the container that names it.
+function archive(name, bytes) {
+  const entries = [['META-INF/container.xml', Buffer.from(
+      '<?xml version="1.0"?><container><rootfiles><rootfile full-path="' + name +
+      '"/></rootfiles></container>')], [name, bytes]];
+  const locals = [];
+  const directory = [];
+  let offset = 0;
+  for (const [entryName, data] of entries) {
+    const nameBytes = Buffer.from(entryName);
+    const crc = crc32(data);
+    const fields = (signature, extra) => {
+      const head = Buffer.alloc(extra);
+      head.writeUInt32LE(signature, 0);
+      return head;
+    };
+    const local = fields(0x04034B50, 30);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt32LE(crc, 14);
+    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(data.length, 22);
+    local.writeUInt16LE(nameBytes.length, 26);
+    const central = fields(0x02014B50, 46);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt32LE(crc, 16);
+    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(nameBytes.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, nameBytes, data);
+    directory.push(central, nameBytes);
+    offset += local.length + nameBytes.length + data.length;
+  }
+  const centralBytes = Buffer.concat(directory);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054B50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(centralBytes.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, centralBytes, end]);
+}
+
+// Files that the import must refuse, each by its own rule.
+const kHostile = [
+  ['bomb.xml', Buffer.from(littleScore('&b;').toString().replace('<score-partwise>',
+      '<!DOCTYPE score-partwise [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;">]>' +
+      '<score-partwise>'))],
+  ['nested.xml', Buffer.from('<score-partwise>' + '<a>'.repeat(100000) + '</a>'.repeat(100000) +
+                             '</score-partwise>')],
+  ['truncated.xml', littleScore().subarray(0, 200)],
+  ['empty.xml', Buffer.alloc(0)],
+  ['no-part.xml', Buffer.from('<score-partwise/>')],
+  ['cut.mxl', archive('score.xml', littleScore()).subarray(0, 60)],
+  ['outside.mxl', archive('../score.xml', littleScore())],
+  ['header.mid', Buffer.from('MThd\x00\x00')],
+  ['promise.mid', smf([kNote], {count: 2})],
+  ['past-end.mid', smf([kNote]).subarray(0, -3)],
+  ['running.mid', smf([Buffer.from([0, 0x3C, 0x50])])],
+  ['smpte.mid', smf([kNote], {division: 0xE250})],
+];
+
+for (const browserType of support.installedBrowsers()) {
+  describe('the import in ' + browserType.name, () => {
+    let browser;
+    before(async () => {
+      browser = await support.launch(browserType);
+    });
+    after(() => browser.close());
+
+    // The page with a copy of the demo bank open and song `song` chosen.
+    async function pageWithDemo(song = kSong) {
+      const {page, watch} = await support.openPage(browser, {beforeLoad: keepDownloads});
+      await support.openBank(page, demoCopy('demo.bank'));
+      await support.chooseSong(page, song);
+      return {page, watch};
+    }
+
+    test('every shared sample saves the bank and says the warnings of tonbrel-import', async () => {
+      const {page, watch} = await pageWithDemo();
+      const bank = demoCopy('program.bank');
+      for (const file of kSamples) {
+        const byProgram = importedByProgram(file, bank, kSong);
+        assertSameImport(await importOnPage(page, file), byProgram, file);
+        assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), file + ': the banks differ');
+      }
+      assert.deepEqual(watch, {requests: [], errors: [], dialogs: []});
+      await page.close();
+    });
+
+    test('strict, lines and measures give what the options give', async () => {
+      const {page} = await pageWithDemo();
+      const bank = demoCopy('program.bank');
+      const sample = (folder, name) => path.join(process.env.TONBREL_MUSICXML_SAMPLES, folder, name);
+      const drums = support.scratchFile('drums.mid', smf([Buffer.concat([
+        Buffer.from([0, 0x99, 36, 100, 0x83, 0x60, 0x89, 36, 0]), kNote])]));
+      const cases = [
+        [sample('refused', '41a-MultiParts-Partorder.xml'), {strict: true}, ['--strict']],
+        [sample('refused', '41a-MultiParts-Partorder.xml'), {lines: '3,1'}, ['--lines', '3,1']],
+        [sample('refused', '21a-Chord-Basic.xml'), {strict: true}, ['--strict']],
+        [sample('as-written', '11a-TimeSignatures.xml'), {measures: '2-3'}, ['--measures', '2-3']],
+        [sample('as-written', '11a-TimeSignatures.xml'), {measures: '2-99'}, ['--measures', '2-99']],
+        [sample('as-written', '11a-TimeSignatures.xml'), {lines: '1', measures: '3-4'},
+         ['--lines', '1', '--measures', '3-4']],
+        // 10200 notes, more than the reader keeps at once: read again for
+        // the last track's.
+        [support.scratchFile('long.mid', smf(Array(6).fill(Buffer.concat([
+          ...Array(1700).fill(Buffer.from([0, 0x90, 60, 80, 0x83, 0x60, 0x80, 60, 0])),
+          Buffer.from([0, 0xFF, 0x2F, 0])])))), {lines: '6'}, ['--lines', '6']],
+        [drums, {strict: true}, ['--strict']],
+        [drums, {}, []],
+        [path.join(process.env.TONBREL_MIDI_SAMPLES, '41a-MultiParts-Partorder.mid'),
+         {lines: '2', strict: true}, ['--lines', '2', '--strict']],
+      ];
+      for (const [file, controls, options] of cases) {
+        const byProgram = importedByProgram(file, bank, kSong, options);
+        assertSameImport(await importOnPage(page, file, controls), byProgram, file,
+                         file + ' ' + options);
+        assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), options + ': the banks differ');
+      }
+      for (const [controls, message] of [
+        [{lines: '1,x'}, 'the lines are one to three numbers from 1, as 1,3'],
+        [{lines: '1,2,3,4'}, 'the lines are one to three numbers from 1, as 1,3'],
+        [{measures: '12'}, 'the measures are two measure numbers, as 12-24'],
+        [{measures: '1-' + '9'.repeat(40)}, 'the measures are two measure numbers, as 12-24'],
+      ]) {
+        const onPage = await importOnPage(page, kSamples[0], controls);
+        assert.equal(onPage.message, refusalOnPage(kSamples[0], message), JSON.stringify(controls));
+      }
+      assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'a refused option changed the bank');
+      await page.close();
+    });
+
+    test('a file dropped on a song goes there, and Undo takes the import back whole', async () => {
+      const {page} = await pageWithDemo(0);
+      const before = await savedBank(page);
+      const file = path.join(process.env.TONBREL_MIDI_SAMPLES, '33b-Spanners-Tie.mid');
+      const bank = demoCopy('program.bank');
+      const byProgram = importedByProgram(file, bank, 7);
+      const done = await page.$eval('#import-report', (report) => Number(report.dataset.imports || 0));
+      const bytes = fs.readFileSync(file).toString('base64');
+      await page.evaluate((bytes) => {
+        const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([data], '33b-Spanners-Tie.mid'));
+        const item = document.querySelector('#song-list > li:nth-child(8)');
+        for (const type of ['dragenter', 'dragover', 'drop']) {
+          item.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        }
+      }, bytes);
+      assertSameImport(await importEnded(page, done), byProgram, file);
+      assert.equal(await page.$eval('#song-7', (item) => item.getAttribute('aria-selected')), 'true');
+      assert.equal(await page.$eval('body', (body) => body.classList.contains('dragging')), false);
+      assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'the dropped import differs');
+      await page.click('#undo');
+      assert.ok((await savedBank(page)).equals(before), 'undo left a byte of the import');
+      assert.equal(await page.$eval('#undo', (button) => button.disabled), true);
+      await page.close();
+    });
+
+    test('hostile files are refused with the program\'s message, and the page goes on', async () => {
+      const {page, watch} = await pageWithDemo();
+      const bank = demoCopy('program.bank');
+      const large = path.join(support.scratch, 'large.xml');
+      fs.writeFileSync(large, '');
+      fs.truncateSync(large, 33 * 1024 * 1024);
+      const files = [...kHostile.map(([name, bytes]) => support.scratchFile(name, bytes)), large];
+      for (const file of files) {
+        const byProgram = importedByProgram(file, bank, kSong);
+        assert.equal(byProgram.status, 1, file + ' was not refused by the program');
+        assertSameImport(await importOnPage(page, file), byProgram, file);
+      }
+      const good = support.scratchFile('good.mxl', archive('score.xml', littleScore()));
+      const byProgram = importedByProgram(good, bank, kSong);
+      assert.equal(byProgram.status, 0);
+      assertSameImport(await importOnPage(page, good), byProgram, good);
+      assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'the banks differ');
+      assert.deepEqual(watch, {requests: [], errors: [], dialogs: []});
+      await page.close();
+    });
+  });
+}
