@@ -5,8 +5,9 @@
 // the same files in the same order, with the same warnings or refusal;
 // the strict, lines and measures controls give what the program's options
 // give; a file dropped on a song of the list goes into that song; the
-// import is undone as one change; and hostile scores and MIDI files are
-// refused with the program's own message while the page goes on working.
+// import is undone as one change; hostile scores and MIDI files are
+// refused with the program's own message while the page goes on working;
+// and the page names the libraries' revisions that it was built with.
 
 const assert = require('node:assert/strict');
 const {spawnSync} = require('node:child_process');
@@ -282,6 +283,17 @@ for (const browserType of support.installedBrowsers()) {
       await page.click('#undo');
       assert.ok((await savedBank(page)).equals(before), 'undo left a byte of the import');
       assert.equal(await page.$eval('#undo', (button) => button.disabled), true);
+      await page.close();
+    });
+
+    test('the page names the expat and zlib that it carries, as they were built', async () => {
+      const {page} = await support.openPage(browser);
+      const built = path.join(__dirname, '../../build');
+      const expat = fs.readFileSync(path.join(built, 'web-expat/REVISION'), 'utf8').trim();
+      const zlibHeader = fs.readFileSync(path.join(built, 'web-zlib/include/zlib.h'), 'utf8');
+      const zlib = zlibHeader.match(/#define ZLIB_VERSION "([^"]+)"/)[1];
+      const footer = await page.$eval('footer', (element) => element.textContent);
+      assert.ok(footer.endsWith(', with expat ' + expat + ' and zlib ' + zlib), footer);
       await page.close();
     });
 
