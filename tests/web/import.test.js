@@ -75,6 +75,21 @@ async function importEnded(page, done) {
   }));
 }
 
+// `file` dropped on the song's item of the list, once its import has ended.
+async function dropOnSong(page, song, file) {
+  const done = await page.$eval('#import-report', (report) => Number(report.dataset.imports || 0));
+  await page.evaluate((song, name, bytes) => {
+    const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], name));
+    const item = document.getElementById('song-' + song);
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      item.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    }
+  }, song, path.basename(file), fs.readFileSync(file).toString('base64'));
+  return importEnded(page, done);
+}
+
 // The bank as Save writes it.
 async function savedBank(page) {
   await page.evaluate(() => delete window.downloads['demo.bank']);
@@ -265,18 +280,7 @@ for (const browserType of support.installedBrowsers()) {
       const file = path.join(process.env.TONBREL_MIDI_SAMPLES, '33b-Spanners-Tie.mid');
       const bank = demoCopy('program.bank');
       const byProgram = importedByProgram(file, bank, 7);
-      const done = await page.$eval('#import-report', (report) => Number(report.dataset.imports || 0));
-      const bytes = fs.readFileSync(file).toString('base64');
-      await page.evaluate((bytes) => {
-        const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
-        const transfer = new DataTransfer();
-        transfer.items.add(new File([data], '33b-Spanners-Tie.mid'));
-        const item = document.querySelector('#song-list > li:nth-child(8)');
-        for (const type of ['dragenter', 'dragover', 'drop']) {
-          item.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
-        }
-      }, bytes);
-      assertSameImport(await importEnded(page, done), byProgram, file);
+      assertSameImport(await dropOnSong(page, 7, file), byProgram, file);
       assert.equal(await page.$eval('#song-7', (item) => item.getAttribute('aria-selected')), 'true');
       assert.equal(await page.$eval('body', (body) => body.classList.contains('dragging')), false);
       assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'the dropped import differs');
@@ -297,18 +301,20 @@ for (const browserType of support.installedBrowsers()) {
       await page.close();
     });
 
-    test('hostile files are refused with the program\'s message, and the page goes on', async () => {
+    test('hostile files dropped on a song are refused with the program\'s message, and the page goes on', async () => {
       const {page, watch} = await pageWithDemo();
       const bank = demoCopy('program.bank');
       const large = path.join(support.scratch, 'large.xml');
       fs.writeFileSync(large, '');
       fs.truncateSync(large, 33 * 1024 * 1024);
-      const files = [...kHostile.map(([name, bytes]) => support.scratchFile(name, bytes)), large];
-      for (const file of files) {
+      for (const file of kHostile.map(([name, bytes]) => support.scratchFile(name, bytes))) {
         const byProgram = importedByProgram(file, bank, kSong);
         assert.equal(byProgram.status, 1, file + ' was not refused by the program');
-        assertSameImport(await importOnPage(page, file), byProgram, file);
+        assertSameImport(await dropOnSong(page, kSong, file), byProgram, file);
       }
+      const byProgramLarge = importedByProgram(large, bank, kSong);
+      assert.equal(byProgramLarge.status, 1);
+      assertSameImport(await importOnPage(page, large), byProgramLarge, large);
       const good = support.scratchFile('good.mxl', archive('score.xml', littleScore()));
       const byProgram = importedByProgram(good, bank, kSong);
       assert.equal(byProgram.status, 0);
