@@ -310,7 +310,7 @@ for (const browserType of support.installedBrowsers()) {
       for (const file of kHostile.map(([name, bytes]) => support.scratchFile(name, bytes))) {
         const byProgram = importedByProgram(file, bank, kSong);
         assert.equal(byProgram.status, 1, file + ' was not refused by the program');
-        assertSameImport(await dropOnSong(page, kSong, file), byProgram, file);
+        assertSameImport(await dropOnSong(page, 0, file), byProgram, file);
       }
       const byProgramLarge = importedByProgram(large, bank, kSong);
       assert.equal(byProgramLarge.status, 1);
