@@ -21,16 +21,22 @@ std::int64_t nearest(std::int64_t time, std::int64_t grid) {
   return (time + grid / 2) / grid * grid;
 }
 
-// The grid that onsets move to, or 0 where they keep their places: the
-// one asked for, else a 16th where they keep no grid of a 32nd or longer.
-std::int64_t onset_grid(const Score& score, std::int64_t track_end,
-                        int grid_per_whole) {
-  std::int64_t quarter = score.units_per_quarter;
-  if (grid_per_whole != 0) return kQuartersAWhole * quarter / grid_per_whole;
+// The longest value that divides every onset and the track's end.
+std::int64_t common_onset(const Score& score, std::int64_t track_end) {
   std::int64_t common = track_end;
   for (int i = 0; i < score.note_count; ++i) {
     common = common_divisor(common, score.notes[i].onset);
   }
+  return common;
+}
+
+// The grid that onsets move to, or 0 where they keep their places: the
+// one asked for, else a 16th where `common` is no grid of a 32nd or
+// longer.
+std::int64_t onset_grid(const Score& score, std::int64_t common,
+                        int grid_per_whole) {
+  std::int64_t quarter = score.units_per_quarter;
+  if (grid_per_whole != 0) return kQuartersAWhole * quarter / grid_per_whole;
   bool on_a_grid = common == 0 || common * kThirtySecondsAQuarter >= quarter;
   return on_a_grid ? 0 : quarter / kSixteenthsAQuarter;
 }
@@ -47,38 +53,32 @@ void sort_notes(Score& score) {
 }
 
 // Each onset on `grid`, with how far it moved.
+// REQUIRES: grid != 0.
 void move_onsets(Score& score, std::int64_t grid, std::int64_t* moves) {
   for (int i = 0; i < score.note_count; ++i) {
     ScoreNote& note = score.notes[i];
-    std::int64_t onset = grid != 0 ? nearest(note.onset, grid) : note.onset;
+    std::int64_t onset = nearest(note.onset, grid);
     moves[i] = std::abs(onset - note.onset);
     note.onset = onset;
   }
 }
 
-// The notes of one line, from `first` to `end`: a chord's notes marked,
-// and each note's end at the latest on the next onset after its own.
-void cut_line_notes(Score& score, int first, int end) {
+// Each line's notes, from its last: a chord's notes marked, and each
+// note's end at the latest on the next onset of its line after its own.
+void cut_line_notes(Score& score) {
   std::int64_t next = kNoOnset;
-  for (int i = end - 1; i >= first; --i) {
+  for (int i = score.note_count - 1; i >= 0; --i) {
     ScoreNote& note = score.notes[i];
-    if (i + 1 < end && score.notes[i + 1].onset != note.onset) {
-      next = score.notes[i + 1].onset;
+    const ScoreNote* after = i + 1 < score.note_count ? &note + 1 : nullptr;
+    if (after == nullptr || after->line != note.line) {
+      next = kNoOnset;
+    } else if (after->onset != note.onset) {
+      next = after->onset;
     }
-    note.chord = i > first && score.notes[i - 1].onset == note.onset;
+    const ScoreNote* before = i > 0 ? &note - 1 : nullptr;
+    note.chord = before != nullptr && before->line == note.line &&
+                 before->onset == note.onset;
     note.duration = std::min(note.duration, next);
-  }
-}
-
-template <class EachLine>
-void for_each_line(Score& score, EachLine each) {
-  for (int first = 0, end = 0; first < score.note_count; first = end) {
-    end = first + 1;
-    while (end < score.note_count &&
-           score.notes[end].line == score.notes[first].line) {
-      ++end;
-    }
-    each(first, end);
   }
 }
 
@@ -92,15 +92,12 @@ bool ends_near_steps(const Score& score, std::int64_t step) {
   return true;
 }
 
-// The longest value that divides every onset and the track's end, halved
-// while a note's end lies farther than a tenth of it from a step (a rest
-// after a note), down to the grid or a 32nd.
-std::int64_t song_step(const Score& score, std::int64_t track_end,
+// `common`, the longest value that divides every onset and the track's
+// end, halved while a note's end lies farther than a tenth of it from a
+// step (a rest after a note), down to the grid or a 32nd.
+std::int64_t song_step(const Score& score, std::int64_t common,
                        std::int64_t grid) {
-  std::int64_t step = track_end;
-  for (int i = 0; i < score.note_count; ++i) {
-    step = common_divisor(step, score.notes[i].onset);
-  }
+  std::int64_t step = common;
   if (step == 0) return score.units_per_quarter;
   std::int64_t finest =
       grid != 0 ? grid : score.units_per_quarter / kThirtySecondsAQuarter;
@@ -111,8 +108,9 @@ std::int64_t song_step(const Score& score, std::int64_t track_end,
 }
 
 // Each end at the nearest step, one step after its onset at the soonest,
-// and the notes that moved counted: an onset that moved, or an end that
-// moved by a tenth of a step or more.
+// and the notes that moved counted: an onset that moved (where onsets
+// moved at all), or an end that moved by a tenth of a step or more; and
+// the score's length, to its last end at the least.
 GridMoves end_notes(Score& score, std::int64_t step,
                     const std::int64_t* onset_moves) {
   GridMoves moves = {0, 0};
@@ -122,9 +120,11 @@ GridMoves end_notes(Score& score, std::int64_t step,
     std::int64_t moved = std::max(nearest(end, step), note.onset + step);
     std::int64_t end_move = std::abs(moved - end);
     if (end_move * kUncountedEndMove < step) end_move = 0;
-    std::int64_t move = std::max(onset_moves[i], end_move);
+    std::int64_t move =
+        onset_moves != nullptr ? std::max(onset_moves[i], end_move) : end_move;
     if (move > 0) ++moves.count, moves.largest = std::max(moves.largest, move);
     note.duration = moved - note.onset;
+    score.length = std::max(score.length, moved);
   }
   return moves;
 }
@@ -163,21 +163,18 @@ void name_note_measures(Score& score) {
 
 GridMoves place_notes_on_grid(Score& score, MidiMemory& memory,
                               std::int64_t track_end, int grid_per_whole) {
-  std::int64_t grid = onset_grid(score, track_end, grid_per_whole);
+  std::int64_t common = common_onset(score, track_end);
+  std::int64_t grid = onset_grid(score, common, grid_per_whole);
   sort_notes(score);
-  move_onsets(score, grid, memory.onset_moves);
-  for_each_line(score, [&score](int first, int end) {
-    cut_line_notes(score, first, end);
-  });
-  if (grid != 0) track_end = nearest(track_end, grid);
-  std::int64_t step = song_step(score, track_end, grid);
-  GridMoves moves = end_notes(score, step, memory.onset_moves);
-  score.length = nearest(track_end, step);
-  for (int i = 0; i < score.note_count; ++i) {
-    const ScoreNote& note = score.notes[i];
-    score.length = std::max(score.length, note.onset + note.duration);
+  if (grid != 0) {
+    move_onsets(score, grid, memory.onset_moves);
+    track_end = nearest(track_end, grid);
+    common = common_onset(score, track_end);
   }
-  return moves;
+  cut_line_notes(score);
+  std::int64_t step = song_step(score, common, grid);
+  score.length = nearest(track_end, step);
+  return end_notes(score, step, grid != 0 ? memory.onset_moves : nullptr);
 }
 
 void build_measures(Score& score, MidiMemory& memory) {
