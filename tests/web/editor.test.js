@@ -12,7 +12,7 @@ const assert = require('node:assert/strict');
 const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const {after, before, describe, test} = require('node:test');
+const {test} = require('node:test');
 const support = require('./support');
 
 // Bytes after the bank that a file may hold, which every save keeps.
@@ -175,35 +175,27 @@ const kEdits = [
   }, commands: () => [['swap', '1', '0'], ['clear', '2']]},
 ];
 
-for (const browserType of support.installedBrowsers()) {
-  describe('the editor in ' + browserType.name, () => {
-    let browser;
-    before(async () => {
-      browser = await support.launch(browserType);
+support.inEachBrowser('the editor', (browser) => {
+  for (const edit of kEdits) {
+    test(edit.what + ' saves the bytes of tonbrel-edit', async () => {
+      const file = demoFile('demo.bank');
+      const {page, watch} = await support.openPage(browser, {beforeLoad: keepDownloads});
+      await support.openBank(page, file);
+      await support.chooseSong(page, 1);
+      await edit.onPage(page);
+      assert.equal(await page.$eval('#message', (message) => message.textContent), '');
+      assert.equal(await page.$eval('#unsaved', (mark) => mark.hidden), false);
+      await page.click('#save');
+      const saved = await support.downloaded(page, 'demo.bank');
+      const expected = editedByProgram(file, edit.commands());
+      assert.ok(saved.equals(expected), edit.what + ': the saved bank differs');
+      assert.ok(saved.subarray(-kTail.length).equals(kTail));
+      assert.equal(await page.$eval('#unsaved', (mark) => mark.hidden), true);
+      assert.deepEqual(watch.errors, []);
+      await page.close();
     });
-    after(() => browser.close());
-
-    for (const edit of kEdits) {
-      test(edit.what + ' saves the bytes of tonbrel-edit', async () => {
-        const file = demoFile('demo.bank');
-        const {page, watch} = await support.openPage(browser, {beforeLoad: keepDownloads});
-        await support.openBank(page, file);
-        await support.chooseSong(page, 1);
-        await edit.onPage(page);
-        assert.equal(await page.$eval('#message', (message) => message.textContent), '');
-        assert.equal(await page.$eval('#unsaved', (mark) => mark.hidden), false);
-        await page.click('#save');
-        const saved = await support.downloaded(page, 'demo.bank');
-        const expected = editedByProgram(file, edit.commands());
-        assert.ok(saved.equals(expected), edit.what + ': the saved bank differs');
-        assert.ok(saved.subarray(-kTail.length).equals(kTail));
-        assert.equal(await page.$eval('#unsaved', (mark) => mark.hidden), true);
-        assert.deepEqual(watch.errors, []);
-        await page.close();
-      });
-    }
-  });
-}
+  }
+});
 
 // Stands in for the browser's file picker and handle: the page is given
 // the file `window.standIn.bytes` under its name, and what it writes back
@@ -242,226 +234,218 @@ async function saveDownload(page, name) {
 
 const isUnsaved = (page) => page.$eval('#unsaved', (mark) => !mark.hidden);
 
-for (const browserType of support.installedBrowsers()) {
-  describe('undo, save and refusals in ' + browserType.name, () => {
-    let browser;
-    before(async () => {
-      browser = await support.launch(browserType);
-    });
-    after(() => browser.close());
-
-    test('undo goes back over 200 changes to the opened bytes, and redo comes again', async () => {
-      const file = demoFile('demo.bank');
-      const {page} = await support.openPage(browser, {beforeLoad: keepDownloads});
-      await support.openBank(page, file);
-      await support.chooseSong(page, 1);
-      await editNotes(page);
-      const kChanges = 205;
-      for (let i = 0; i < kChanges; ++i) {
-        await keys(page, i % 2 === 0 ? 'Shift+ArrowRight' : 'Shift+ArrowLeft');
-      }
-      await setField(page, '#field-volume-3', 1);
-      await page.focus('#view');
-      const changed = await saveDownload(page, 'demo.bank');
-      assert.ok(!changed.equals(fs.readFileSync(file)), 'the changes were saved');
-      for (let i = 0; i <= kChanges; ++i) await keys(page, 'Control+z');
-      assert.equal(await page.$eval('#undo', (button) => button.disabled), true);
-      assert.equal(await isUnsaved(page), true, 'the opened bytes differ from the saved');
-      assert.ok((await saveDownload(page, 'demo.bank')).equals(fs.readFileSync(file)),
-                'undone, the bank is the opened one');
-      for (let i = 0; i <= kChanges; ++i) await keys(page, 'Control+Shift+Z');
-      assert.equal(await page.$eval('#redo', (button) => button.disabled), true);
-      assert.equal(await isUnsaved(page), true, 'redone past the bytes last saved');
-      assert.ok((await saveDownload(page, 'demo.bank')).equals(changed), 'redone');
-      await page.close();
-    });
-
-    test('Save writes the opened file back through its handle, after asking', async () => {
-      const file = demoFile('demo.bank');
-      const {page, watch} = await support.openPage(browser, {beforeLoad: standInForThePicker});
-      await page.evaluate((bytes) => {
-        window.standIn.bytes = bytes;
-      }, Array.from(fs.readFileSync(file)));
-      await page.click('label.open');
-      await support.waitForBank(page, 'demo.bank');
-      await support.chooseSong(page, 1);
-      await setField(page, '#field-tempo', 18);
-      await page.evaluate(() => {
-        window.standIn.answer = false;
-      });
-      await page.click('#save');
-      assert.equal(await page.evaluate(() => window.standIn.written), null);
-      assert.equal(await isUnsaved(page), true);
-      await page.evaluate(() => {
-        window.standIn.answer = true;
-      });
-      await page.click('#save');
-      await page.waitForFunction(() => window.standIn.written !== null);
-      const written = Buffer.from(await page.evaluate(() => window.standIn.written));
-      assert.ok(written.equals(editedByProgram(file, [['tempo', '1', '18']])));
-      assert.deepEqual(await page.evaluate(() => window.standIn.asked),
-                       Array(2).fill('Write the changes to demo.bank?'));
-      assert.equal(await isUnsaved(page), false);
-      // A write that fails says so, and the changes stay unsaved.
-      await setField(page, '#field-tempo', 8);
-      await page.evaluate(() => {
-        window.standIn.failWith = 'the disk is full';
-      });
-      await page.click('#save');
-      await page.waitForFunction(() => document.getElementById('message').textContent !== '');
-      assert.equal(await page.$eval('#message', (message) => message.textContent),
-                   'demo.bank was not written: the disk is full');
-      assert.equal(await isUnsaved(page), true);
-      assert.deepEqual(watch.errors, []);
-      await page.close();
-    });
-
-    test('a bank with unsaved changes gives way to another file only when asked', async () => {
-      const {page, watch} = await support.openPage(browser, {beforeLoad: keepDownloads});
-      await support.openBank(page, demoFile('demo.bank'));
-      await support.chooseSong(page, 1);
-      await setField(page, '#field-tempo', 18);
-      // The test's browser answers every question No.
-      await (await page.$('#bank-file')).uploadFile(support.bankPath('largest'));
-      await page.waitForFunction(() => document.getElementById('bank-file').value === '');
-      assert.deepEqual(watch.dialogs, ['Give up the unsaved changes to demo.bank?']);
-      assert.equal(await page.$eval('#songs-title', (title) => title.textContent),
-                   'Songs of demo.bank');
-      assert.equal(await isUnsaved(page), true);
-      await page.close();
-    });
-
-    test('a refused edit says why and changes nothing', async () => {
-      const {page} = await support.openPage(browser, {beforeLoad: keepDownloads});
-      await support.openBank(page, support.bankPath('largest'));
-      await support.chooseSong(page, 0);
-      const message = () => page.$eval('#message', (text) => text.textContent);
-      // A song of 256 steps in every part takes no step more.
-      await editNotes(page);
-      await keys(page, 'Insert');
-      const full = 'a part holds 256 steps: no room for the note at part 1, step ';
-      assert.equal(await message(), full + '1');
-      // A longer first note pushes the last note past the part's end.
-      await keys(page, 'Shift+ArrowRight');
-      assert.equal(await message(), full + '257');
-      // A key that cannot spell a note of the song.
-      await support.openBank(page, support.bankPath('demo'));
-      await support.chooseSong(page, 1);
-      await setField(page, '#field-key', -3);
-      assert.equal(await message(), 'the key cannot spell the note at part 1, step 13');
-      assert.equal(await page.$eval('#field-key', (key) => key.value), '1');
-      assert.equal(await isUnsaved(page), false);
-      assert.equal(await page.$eval('#undo', (button) => button.disabled), true);
-      await page.close();
-    });
-
-    // The page asks the browser to warn (a beforeunload event that it
-    // cancels); Chromium's driver also shows that the browser then asks.
-    test('closing the page with changes unsaved is warned of', async () => {
-      const warns = (page) => page.evaluate(() => {
-        const event = new Event('beforeunload', {cancelable: true});
-        window.dispatchEvent(event);
-        return event.defaultPrevented;
-      });
-      const {page} = await support.openPage(browser, {beforeLoad: keepDownloads});
-      assert.equal(await warns(page), false, 'no bank, no warning');
-      const asked = [];
-      page.on('dialog', (dialog) => asked.push(dialog.type()));
-      await support.openBank(page, demoFile('demo.bank'));
-      await support.chooseSong(page, 1);
-      assert.equal(await warns(page), false, 'nothing changed, no warning');
-      await setField(page, '#field-volume-1', 3);
-      assert.equal(await warns(page), true, 'a change unsaved');
-      if (browserType.name !== 'chromium') {
-        await page.close();
-        return;
-      }
-      const warned = new Promise((resolve) => page.once('dialog', resolve));
-      await page.close({runBeforeUnload: true});
-      await warned;
-      assert.deepEqual(asked, ['beforeunload']);
-      const saved = await support.openPage(browser, {beforeLoad: keepDownloads});
-      saved.page.on('dialog', (dialog) => asked.push(dialog.type()));
-      await support.openBank(saved.page, demoFile('demo.bank'));
-      await support.chooseSong(saved.page, 1);
-      await setField(saved.page, '#field-volume-1', 3);
-      await saveDownload(saved.page, 'demo.bank');
-      assert.equal(await warns(saved.page), false, 'saved, no warning');
-      await saved.page.close({runBeforeUnload: true});
-      assert.deepEqual(asked, ['beforeunload'], 'no warning once saved');
-    });
-
-    test('a typed note is heard, and Enter plays from the cursor', async () => {
-      const {page} = await support.openPage(browser, {beforeLoad: () => {
-        window.heard = [];
-        const Oscillator = OscillatorNode;
-        window.OscillatorNode = class extends Oscillator {
-          constructor(context, options) {
-            super(context, options);
-            window.heard.push(Math.round(options.frequency * 100) / 100);
-          }
-        };
-      }});
-      await support.openBank(page, support.bankPath('demo'));
-      await support.chooseSong(page, 1);
-      await editNotes(page);
-      // la4, then the octave of the next note (so4) made 5.
-      await keys(page, 'a', '5');
-      assert.deepEqual(await page.evaluate(() => window.heard), [440, 783.99]);
-      assert.equal(await page.$eval('#cursor-status', (status) => status.textContent),
-                   'Part 1, step 2: so5, 1 step. Typing octave 5, 1 step.');
-      await keys(page, 'ArrowRight', 'ArrowRight', 'Enter');
-      await page.waitForFunction(() =>
-        document.getElementById('play').getAttribute('aria-pressed') === 'true');
-      assert.match(await page.$eval('#position', (position) => position.textContent),
-                   /^Step [45] of 48$/);
-      await page.click('#stop');
-      await page.close();
-    });
-
-    // The view shows an edit by changing only what changed; it must end
-    // as the view made afresh for the song as it now stands.
-    test('the view after edits is the view made afresh', async () => {
-      const {page} = await support.openPage(browser);
-      await support.openBank(page, support.bankPath('demo'));
-      await support.chooseSong(page, 1);
-      await editNotes(page);
-      await keys(page, 'e', 'f', '#', 'Shift+ArrowRight', 'ArrowDown', 'Insert', 'Delete',
-                 'Delete', 'ArrowUp', 'End', 'Backspace', 'Control+z', 'Home', 'r', '7');
-      await setField(page, '#field-key', 0);
-      await keys(page, 'Control+z', 'Control+Shift+Z');
-      await page.click('#edit-notes');
-      // A mark taken off a cell leaves it an empty class, which is none.
-      const view = () => page.$eval('#view-song', (view) =>
-        view.innerHTML.replaceAll(' class=""', ''));
-      const edited = await view();
-      await support.chooseSong(page, 2);
-      await support.chooseSong(page, 1);
-      assert.equal(await view(), edited);
-      await page.close();
-    });
-
-    test('gives axe-core no serious or critical violation while editing', async () => {
-      const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-      const {page} = await support.openPage(browser);
-      await support.openBank(page, support.bankPath('demo'));
-      await support.chooseSong(page, 1);
-      await editNotes(page);
-      await keys(page, 'e', 'ArrowDown');
-      await page.evaluate(axe);
-      const found = await page.evaluate(async () => {
-        const results = await window.axe.run(document, {iframes: false});
-        return results.violations
-            .filter((violation) => ['serious', 'critical'].includes(violation.impact))
-            .map((violation) => violation.id + ': ' +
-                 violation.nodes.map((node) => node.target.join(' ')).join(', '));
-      });
-      assert.deepEqual(found, []);
-      // The editing controls fit a phone's width too.
-      await page.setViewport({width: 320, height: 800});
-      const wide = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
-      assert.ok(wide <= 0, 'editing, the page is ' + wide + ' px wider than 320 px');
-      await page.close();
-    });
+support.inEachBrowser('undo, save and refusals', (browser, browserType) => {
+  test('undo goes back over 200 changes to the opened bytes, and redo comes again', async () => {
+    const file = demoFile('demo.bank');
+    const {page} = await support.openPage(browser, {beforeLoad: keepDownloads});
+    await support.openBank(page, file);
+    await support.chooseSong(page, 1);
+    await editNotes(page);
+    const kChanges = 205;
+    for (let i = 0; i < kChanges; ++i) {
+      await keys(page, i % 2 === 0 ? 'Shift+ArrowRight' : 'Shift+ArrowLeft');
+    }
+    await setField(page, '#field-volume-3', 1);
+    await page.focus('#view');
+    const changed = await saveDownload(page, 'demo.bank');
+    assert.ok(!changed.equals(fs.readFileSync(file)), 'the changes were saved');
+    for (let i = 0; i <= kChanges; ++i) await keys(page, 'Control+z');
+    assert.equal(await page.$eval('#undo', (button) => button.disabled), true);
+    assert.equal(await isUnsaved(page), true, 'the opened bytes differ from the saved');
+    assert.ok((await saveDownload(page, 'demo.bank')).equals(fs.readFileSync(file)),
+              'undone, the bank is the opened one');
+    for (let i = 0; i <= kChanges; ++i) await keys(page, 'Control+Shift+Z');
+    assert.equal(await page.$eval('#redo', (button) => button.disabled), true);
+    assert.equal(await isUnsaved(page), true, 'redone past the bytes last saved');
+    assert.ok((await saveDownload(page, 'demo.bank')).equals(changed), 'redone');
+    await page.close();
   });
-}
+
+  test('Save writes the opened file back through its handle, after asking', async () => {
+    const file = demoFile('demo.bank');
+    const {page, watch} = await support.openPage(browser, {beforeLoad: standInForThePicker});
+    await page.evaluate((bytes) => {
+      window.standIn.bytes = bytes;
+    }, Array.from(fs.readFileSync(file)));
+    await page.click('label.open');
+    await support.waitForBank(page, 'demo.bank');
+    await support.chooseSong(page, 1);
+    await setField(page, '#field-tempo', 18);
+    await page.evaluate(() => {
+      window.standIn.answer = false;
+    });
+    await page.click('#save');
+    assert.equal(await page.evaluate(() => window.standIn.written), null);
+    assert.equal(await isUnsaved(page), true);
+    await page.evaluate(() => {
+      window.standIn.answer = true;
+    });
+    await page.click('#save');
+    await page.waitForFunction(() => window.standIn.written !== null);
+    const written = Buffer.from(await page.evaluate(() => window.standIn.written));
+    assert.ok(written.equals(editedByProgram(file, [['tempo', '1', '18']])));
+    assert.deepEqual(await page.evaluate(() => window.standIn.asked),
+                     Array(2).fill('Write the changes to demo.bank?'));
+    assert.equal(await isUnsaved(page), false);
+    // A write that fails says so, and the changes stay unsaved.
+    await setField(page, '#field-tempo', 8);
+    await page.evaluate(() => {
+      window.standIn.failWith = 'the disk is full';
+    });
+    await page.click('#save');
+    await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+    assert.equal(await page.$eval('#message', (message) => message.textContent),
+                 'demo.bank was not written: the disk is full');
+    assert.equal(await isUnsaved(page), true);
+    assert.deepEqual(watch.errors, []);
+    await page.close();
+  });
+
+  test('a bank with unsaved changes gives way to another file only when asked', async () => {
+    const {page, watch} = await support.openPage(browser, {beforeLoad: keepDownloads});
+    await support.openBank(page, demoFile('demo.bank'));
+    await support.chooseSong(page, 1);
+    await setField(page, '#field-tempo', 18);
+    // The test's browser answers every question No.
+    await (await page.$('#bank-file')).uploadFile(support.bankPath('largest'));
+    await page.waitForFunction(() => document.getElementById('bank-file').value === '');
+    assert.deepEqual(watch.dialogs, ['Give up the unsaved changes to demo.bank?']);
+    assert.equal(await page.$eval('#songs-title', (title) => title.textContent),
+                 'Songs of demo.bank');
+    assert.equal(await isUnsaved(page), true);
+    await page.close();
+  });
+
+  test('a refused edit says why and changes nothing', async () => {
+    const {page} = await support.openPage(browser, {beforeLoad: keepDownloads});
+    await support.openBank(page, support.bankPath('largest'));
+    await support.chooseSong(page, 0);
+    const message = () => page.$eval('#message', (text) => text.textContent);
+    // A song of 256 steps in every part takes no step more.
+    await editNotes(page);
+    await keys(page, 'Insert');
+    const full = 'a part holds 256 steps: no room for the note at part 1, step ';
+    assert.equal(await message(), full + '1');
+    // A longer first note pushes the last note past the part's end.
+    await keys(page, 'Shift+ArrowRight');
+    assert.equal(await message(), full + '257');
+    // A key that cannot spell a note of the song.
+    await support.openBank(page, support.bankPath('demo'));
+    await support.chooseSong(page, 1);
+    await setField(page, '#field-key', -3);
+    assert.equal(await message(), 'the key cannot spell the note at part 1, step 13');
+    assert.equal(await page.$eval('#field-key', (key) => key.value), '1');
+    assert.equal(await isUnsaved(page), false);
+    assert.equal(await page.$eval('#undo', (button) => button.disabled), true);
+    await page.close();
+  });
+
+  // The page asks the browser to warn (a beforeunload event that it
+  // cancels); Chromium's driver also shows that the browser then asks.
+  test('closing the page with changes unsaved is warned of', async () => {
+    const warns = (page) => page.evaluate(() => {
+      const event = new Event('beforeunload', {cancelable: true});
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    });
+    const {page} = await support.openPage(browser, {beforeLoad: keepDownloads});
+    assert.equal(await warns(page), false, 'no bank, no warning');
+    const asked = [];
+    page.on('dialog', (dialog) => asked.push(dialog.type()));
+    await support.openBank(page, demoFile('demo.bank'));
+    await support.chooseSong(page, 1);
+    assert.equal(await warns(page), false, 'nothing changed, no warning');
+    await setField(page, '#field-volume-1', 3);
+    assert.equal(await warns(page), true, 'a change unsaved');
+    if (browserType.name !== 'chromium') {
+      await page.close();
+      return;
+    }
+    const warned = new Promise((resolve) => page.once('dialog', resolve));
+    await page.close({runBeforeUnload: true});
+    await warned;
+    assert.deepEqual(asked, ['beforeunload']);
+    const saved = await support.openPage(browser, {beforeLoad: keepDownloads});
+    saved.page.on('dialog', (dialog) => asked.push(dialog.type()));
+    await support.openBank(saved.page, demoFile('demo.bank'));
+    await support.chooseSong(saved.page, 1);
+    await setField(saved.page, '#field-volume-1', 3);
+    await saveDownload(saved.page, 'demo.bank');
+    assert.equal(await warns(saved.page), false, 'saved, no warning');
+    await saved.page.close({runBeforeUnload: true});
+    assert.deepEqual(asked, ['beforeunload'], 'no warning once saved');
+  });
+
+  test('a typed note is heard, and Enter plays from the cursor', async () => {
+    const {page} = await support.openPage(browser, {beforeLoad: () => {
+      window.heard = [];
+      const Oscillator = OscillatorNode;
+      window.OscillatorNode = class extends Oscillator {
+        constructor(context, options) {
+          super(context, options);
+          window.heard.push(Math.round(options.frequency * 100) / 100);
+        }
+      };
+    }});
+    await support.openBank(page, support.bankPath('demo'));
+    await support.chooseSong(page, 1);
+    await editNotes(page);
+    // la4, then the octave of the next note (so4) made 5.
+    await keys(page, 'a', '5');
+    assert.deepEqual(await page.evaluate(() => window.heard), [440, 783.99]);
+    assert.equal(await page.$eval('#cursor-status', (status) => status.textContent),
+                 'Part 1, step 2: so5, 1 step. Typing octave 5, 1 step.');
+    await keys(page, 'ArrowRight', 'ArrowRight', 'Enter');
+    await page.waitForFunction(() =>
+      document.getElementById('play').getAttribute('aria-pressed') === 'true');
+    assert.match(await page.$eval('#position', (position) => position.textContent),
+                 /^Step [45] of 48$/);
+    await page.click('#stop');
+    await page.close();
+  });
+
+  // The view shows an edit by changing only what changed; it must end
+  // as the view made afresh for the song as it now stands.
+  test('the view after edits is the view made afresh', async () => {
+    const {page} = await support.openPage(browser);
+    await support.openBank(page, support.bankPath('demo'));
+    await support.chooseSong(page, 1);
+    await editNotes(page);
+    await keys(page, 'e', 'f', '#', 'Shift+ArrowRight', 'ArrowDown', 'Insert', 'Delete',
+               'Delete', 'ArrowUp', 'End', 'Backspace', 'Control+z', 'Home', 'r', '7');
+    await setField(page, '#field-key', 0);
+    await keys(page, 'Control+z', 'Control+Shift+Z');
+    await page.click('#edit-notes');
+    // A mark taken off a cell leaves it an empty class, which is none.
+    const view = () => page.$eval('#view-song', (view) =>
+      view.innerHTML.replaceAll(' class=""', ''));
+    const edited = await view();
+    await support.chooseSong(page, 2);
+    await support.chooseSong(page, 1);
+    assert.equal(await view(), edited);
+    await page.close();
+  });
+
+  test('gives axe-core no serious or critical violation while editing', async () => {
+    const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+    const {page} = await support.openPage(browser);
+    await support.openBank(page, support.bankPath('demo'));
+    await support.chooseSong(page, 1);
+    await editNotes(page);
+    await keys(page, 'e', 'ArrowDown');
+    await page.evaluate(axe);
+    const found = await page.evaluate(async () => {
+      const results = await window.axe.run(document, {iframes: false});
+      return results.violations
+          .filter((violation) => ['serious', 'critical'].includes(violation.impact))
+          .map((violation) => violation.id + ': ' +
+               violation.nodes.map((node) => node.target.join(' ')).join(', '));
+    });
+    assert.deepEqual(found, []);
+    // The editing controls fit a phone's width too.
+    await page.setViewport({width: 320, height: 800});
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
+    assert.ok(wide <= 0, 'editing, the page is ' + wide + ' px wider than 320 px');
+    await page.close();
+  });
+});

@@ -13,7 +13,7 @@ const assert = require('node:assert/strict');
 const {spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const {after, before, describe, test} = require('node:test');
+const {test} = require('node:test');
 const support = require('./support');
 
 const kSong = 5;
@@ -203,125 +203,117 @@ const kHostile = [
   ['smpte.mid', smf([kNote], {division: 0xE250})],
 ];
 
-for (const browserType of support.installedBrowsers()) {
-  describe('the import in ' + browserType.name, () => {
-    let browser;
-    before(async () => {
-      browser = await support.launch(browserType);
-    });
-    after(() => browser.close());
+support.inEachBrowser('the import', (browser) => {
+  // The page with a copy of the demo bank open and song `song` chosen.
+  async function pageWithDemo(song = kSong) {
+    const {page, watch} = await support.openPage(browser, {beforeLoad: keepDownloads});
+    await support.openBank(page, demoCopy('demo.bank'));
+    await support.chooseSong(page, song);
+    return {page, watch};
+  }
 
-    // The page with a copy of the demo bank open and song `song` chosen.
-    async function pageWithDemo(song = kSong) {
-      const {page, watch} = await support.openPage(browser, {beforeLoad: keepDownloads});
-      await support.openBank(page, demoCopy('demo.bank'));
-      await support.chooseSong(page, song);
-      return {page, watch};
+  test('every shared sample saves the bank and says the warnings of tonbrel-import', async () => {
+    const {page, watch} = await pageWithDemo();
+    const bank = demoCopy('program.bank');
+    for (const file of kSamples) {
+      const byProgram = importedByProgram(file, bank, kSong);
+      assertSameImport(await importOnPage(page, file), byProgram, file);
+      assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), file + ': the banks differ');
     }
-
-    test('every shared sample saves the bank and says the warnings of tonbrel-import', async () => {
-      const {page, watch} = await pageWithDemo();
-      const bank = demoCopy('program.bank');
-      for (const file of kSamples) {
-        const byProgram = importedByProgram(file, bank, kSong);
-        assertSameImport(await importOnPage(page, file), byProgram, file);
-        assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), file + ': the banks differ');
-      }
-      assert.deepEqual(watch, {requests: [], errors: [], dialogs: []});
-      await page.close();
-    });
-
-    test('strict, lines and measures give what the options give', async () => {
-      const {page} = await pageWithDemo();
-      const bank = demoCopy('program.bank');
-      const sample = (folder, name) => path.join(process.env.TONBREL_MUSICXML_SAMPLES, folder, name);
-      const drums = support.scratchFile('drums.mid', smf([Buffer.concat([
-        Buffer.from([0, 0x99, 36, 100, 0x83, 0x60, 0x89, 36, 0]), kNote])]));
-      const cases = [
-        [sample('refused', '41a-MultiParts-Partorder.xml'), {strict: true}, ['--strict']],
-        [sample('refused', '41a-MultiParts-Partorder.xml'), {lines: '3,1'}, ['--lines', '3,1']],
-        [sample('refused', '21a-Chord-Basic.xml'), {strict: true}, ['--strict']],
-        [sample('as-written', '11a-TimeSignatures.xml'), {measures: '2-3'}, ['--measures', '2-3']],
-        [sample('as-written', '11a-TimeSignatures.xml'), {measures: '2-99'}, ['--measures', '2-99']],
-        [sample('as-written', '11a-TimeSignatures.xml'), {lines: '1', measures: '3-4'},
-         ['--lines', '1', '--measures', '3-4']],
-        // 10200 notes, more than the reader keeps at once: read again for
-        // the last track's.
-        [support.scratchFile('long.mid', smf(Array(6).fill(Buffer.concat([
-          ...Array(1700).fill(Buffer.from([0, 0x90, 60, 80, 0x83, 0x60, 0x80, 60, 0])),
-          Buffer.from([0, 0xFF, 0x2F, 0])])))), {lines: '6'}, ['--lines', '6']],
-        [drums, {strict: true}, ['--strict']],
-        [drums, {}, []],
-        [path.join(process.env.TONBREL_MIDI_SAMPLES, '41a-MultiParts-Partorder.mid'),
-         {lines: '2', strict: true}, ['--lines', '2', '--strict']],
-      ];
-      for (const [file, controls, options] of cases) {
-        const byProgram = importedByProgram(file, bank, kSong, options);
-        assertSameImport(await importOnPage(page, file, controls), byProgram, file,
-                         file + ' ' + options);
-        assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), options + ': the banks differ');
-      }
-      for (const [controls, message] of [
-        [{lines: '1,x'}, 'the lines are one to three numbers from 1, as 1,3'],
-        [{lines: '1,2,3,4'}, 'the lines are one to three numbers from 1, as 1,3'],
-        [{measures: '12'}, 'the measures are two measure numbers, as 12-24'],
-        [{measures: '1-' + '9'.repeat(40)}, 'the measures are two measure numbers, as 12-24'],
-      ]) {
-        const onPage = await importOnPage(page, kSamples[0], controls);
-        assert.equal(onPage.message, refusalOnPage(kSamples[0], message), JSON.stringify(controls));
-      }
-      assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'a refused option changed the bank');
-      await page.close();
-    });
-
-    test('a file dropped on a song goes there, and Undo takes the import back whole', async () => {
-      const {page} = await pageWithDemo(0);
-      const before = await savedBank(page);
-      const file = path.join(process.env.TONBREL_MIDI_SAMPLES, '33b-Spanners-Tie.mid');
-      const bank = demoCopy('program.bank');
-      const byProgram = importedByProgram(file, bank, 7);
-      assertSameImport(await dropOnSong(page, 7, file), byProgram, file);
-      assert.equal(await page.$eval('#song-7', (item) => item.getAttribute('aria-selected')), 'true');
-      assert.equal(await page.$eval('body', (body) => body.classList.contains('dragging')), false);
-      assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'the dropped import differs');
-      await page.click('#undo');
-      assert.ok((await savedBank(page)).equals(before), 'undo left a byte of the import');
-      assert.equal(await page.$eval('#undo', (button) => button.disabled), true);
-      await page.close();
-    });
-
-    test('the page names the expat and zlib that it carries, as they were built', async () => {
-      const {page} = await support.openPage(browser);
-      const built = path.join(__dirname, '../../build');
-      const expat = fs.readFileSync(path.join(built, 'web-expat/REVISION'), 'utf8').trim();
-      const zlibHeader = fs.readFileSync(path.join(built, 'web-zlib/include/zlib.h'), 'utf8');
-      const zlib = zlibHeader.match(/#define ZLIB_VERSION "([^"]+)"/)[1];
-      const footer = await page.$eval('footer', (element) => element.textContent);
-      assert.ok(footer.endsWith(', with expat ' + expat + ' and zlib ' + zlib), footer);
-      await page.close();
-    });
-
-    test('hostile files dropped on a song are refused with the program\'s message, and the page goes on', async () => {
-      const {page, watch} = await pageWithDemo();
-      const bank = demoCopy('program.bank');
-      const large = path.join(support.scratch, 'large.xml');
-      fs.writeFileSync(large, '');
-      fs.truncateSync(large, 33 * 1024 * 1024);
-      for (const file of kHostile.map(([name, bytes]) => support.scratchFile(name, bytes))) {
-        const byProgram = importedByProgram(file, bank, kSong);
-        assert.equal(byProgram.status, 1, file + ' was not refused by the program');
-        assertSameImport(await dropOnSong(page, 0, file), byProgram, file);
-      }
-      const byProgramLarge = importedByProgram(large, bank, kSong);
-      assert.equal(byProgramLarge.status, 1);
-      assertSameImport(await importOnPage(page, large), byProgramLarge, large);
-      const good = support.scratchFile('good.mxl', archive('score.xml', littleScore()));
-      const byProgram = importedByProgram(good, bank, kSong);
-      assert.equal(byProgram.status, 0);
-      assertSameImport(await importOnPage(page, good), byProgram, good);
-      assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'the banks differ');
-      assert.deepEqual(watch, {requests: [], errors: [], dialogs: []});
-      await page.close();
-    });
+    assert.deepEqual(watch, {requests: [], errors: [], dialogs: []});
+    await page.close();
   });
-}
+
+  test('strict, lines and measures give what the options give', async () => {
+    const {page} = await pageWithDemo();
+    const bank = demoCopy('program.bank');
+    const sample = (folder, name) => path.join(process.env.TONBREL_MUSICXML_SAMPLES, folder, name);
+    const drums = support.scratchFile('drums.mid', smf([Buffer.concat([
+      Buffer.from([0, 0x99, 36, 100, 0x83, 0x60, 0x89, 36, 0]), kNote])]));
+    const cases = [
+      [sample('refused', '41a-MultiParts-Partorder.xml'), {strict: true}, ['--strict']],
+      [sample('refused', '41a-MultiParts-Partorder.xml'), {lines: '3,1'}, ['--lines', '3,1']],
+      [sample('refused', '21a-Chord-Basic.xml'), {strict: true}, ['--strict']],
+      [sample('as-written', '11a-TimeSignatures.xml'), {measures: '2-3'}, ['--measures', '2-3']],
+      [sample('as-written', '11a-TimeSignatures.xml'), {measures: '2-99'}, ['--measures', '2-99']],
+      [sample('as-written', '11a-TimeSignatures.xml'), {lines: '1', measures: '3-4'},
+       ['--lines', '1', '--measures', '3-4']],
+      // 10200 notes, more than the reader keeps at once: read again for
+      // the last track's.
+      [support.scratchFile('long.mid', smf(Array(6).fill(Buffer.concat([
+        ...Array(1700).fill(Buffer.from([0, 0x90, 60, 80, 0x83, 0x60, 0x80, 60, 0])),
+        Buffer.from([0, 0xFF, 0x2F, 0])])))), {lines: '6'}, ['--lines', '6']],
+      [drums, {strict: true}, ['--strict']],
+      [drums, {}, []],
+      [path.join(process.env.TONBREL_MIDI_SAMPLES, '41a-MultiParts-Partorder.mid'),
+       {lines: '2', strict: true}, ['--lines', '2', '--strict']],
+    ];
+    for (const [file, controls, options] of cases) {
+      const byProgram = importedByProgram(file, bank, kSong, options);
+      assertSameImport(await importOnPage(page, file, controls), byProgram, file,
+                       file + ' ' + options);
+      assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), options + ': the banks differ');
+    }
+    for (const [controls, message] of [
+      [{lines: '1,x'}, 'the lines are one to three numbers from 1, as 1,3'],
+      [{lines: '1,2,3,4'}, 'the lines are one to three numbers from 1, as 1,3'],
+      [{measures: '12'}, 'the measures are two measure numbers, as 12-24'],
+      [{measures: '1-' + '9'.repeat(40)}, 'the measures are two measure numbers, as 12-24'],
+    ]) {
+      const onPage = await importOnPage(page, kSamples[0], controls);
+      assert.equal(onPage.message, refusalOnPage(kSamples[0], message), JSON.stringify(controls));
+    }
+    assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'a refused option changed the bank');
+    await page.close();
+  });
+
+  test('a file dropped on a song goes there, and Undo takes the import back whole', async () => {
+    const {page} = await pageWithDemo(0);
+    const before = await savedBank(page);
+    const file = path.join(process.env.TONBREL_MIDI_SAMPLES, '33b-Spanners-Tie.mid');
+    const bank = demoCopy('program.bank');
+    const byProgram = importedByProgram(file, bank, 7);
+    assertSameImport(await dropOnSong(page, 7, file), byProgram, file);
+    assert.equal(await page.$eval('#song-7', (item) => item.getAttribute('aria-selected')), 'true');
+    assert.equal(await page.$eval('body', (body) => body.classList.contains('dragging')), false);
+    assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'the dropped import differs');
+    await page.click('#undo');
+    assert.ok((await savedBank(page)).equals(before), 'undo left a byte of the import');
+    assert.equal(await page.$eval('#undo', (button) => button.disabled), true);
+    await page.close();
+  });
+
+  test('the page names the expat and zlib that it carries, as they were built', async () => {
+    const {page} = await support.openPage(browser);
+    const built = path.join(__dirname, '../../build');
+    const expat = fs.readFileSync(path.join(built, 'web-expat/REVISION'), 'utf8').trim();
+    const zlibHeader = fs.readFileSync(path.join(built, 'web-zlib/include/zlib.h'), 'utf8');
+    const zlib = zlibHeader.match(/#define ZLIB_VERSION "([^"]+)"/)[1];
+    const footer = await page.$eval('footer', (element) => element.textContent);
+    assert.ok(footer.endsWith(', with expat ' + expat + ' and zlib ' + zlib), footer);
+    await page.close();
+  });
+
+  test('hostile files dropped on a song are refused with the program\'s message, and the page goes on', async () => {
+    const {page, watch} = await pageWithDemo();
+    const bank = demoCopy('program.bank');
+    const large = path.join(support.scratch, 'large.xml');
+    fs.writeFileSync(large, '');
+    fs.truncateSync(large, 33 * 1024 * 1024);
+    for (const file of kHostile.map(([name, bytes]) => support.scratchFile(name, bytes))) {
+      const byProgram = importedByProgram(file, bank, kSong);
+      assert.equal(byProgram.status, 1, file + ' was not refused by the program');
+      assertSameImport(await dropOnSong(page, 0, file), byProgram, file);
+    }
+    const byProgramLarge = importedByProgram(large, bank, kSong);
+    assert.equal(byProgramLarge.status, 1);
+    assertSameImport(await importOnPage(page, large), byProgramLarge, large);
+    const good = support.scratchFile('good.mxl', archive('score.xml', littleScore()));
+    const byProgram = importedByProgram(good, bank, kSong);
+    assert.equal(byProgram.status, 0);
+    assertSameImport(await importOnPage(page, good), byProgram, good);
+    assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'the banks differ');
+    assert.deepEqual(watch, {requests: [], errors: [], dialogs: []});
+    await page.close();
+  });
+});

@@ -11,6 +11,7 @@ const {execFileSync, spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const {after, before, describe} = require('node:test');
 const puppeteer = require('puppeteer-core');
 
 const kBrowsers = [
@@ -65,6 +66,23 @@ async function launch(browser) {
   }
   return puppeteer.launch({...options,
                            args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required']});
+}
+
+// A suite of tests in each installed browser, titled "TITLE in NAME":
+// `body(browser, type)` declares them, where `browser` opens pages in the
+// browser that the suite launches before its first test and closes after
+// its last.
+function inEachBrowser(title, body) {
+  for (const type of installedBrowsers()) {
+    describe(title + ' in ' + type.name, () => {
+      let launched = null;
+      before(async () => {
+        launched = await launch(type);
+      });
+      after(() => launched.close());
+      body({newPage: () => launched.newPage()}, type);
+    });
+  }
 }
 
 // Opens the page and waits until it is ready. `watch` collects what must
@@ -212,7 +230,7 @@ async function downloaded(page, name) {
 }
 
 module.exports = {
-  bankNames, bankPath, chooseSong, downloaded, hasMido, installedBrowsers, kRecordSize, kRecordStart,
-  keepDownloads, kStepsPerPart, launch, midiNotes, native, openBank, openPage, playedSteps, scratch,
+  bankNames, bankPath, chooseSong, downloaded, hasMido, inEachBrowser, kRecordSize, kRecordStart,
+  keepDownloads, kStepsPerPart, midiNotes, native, openBank, openPage, playedSteps, scratch,
   scratchFile, showExactSheet, skipUnless, waitForBank, waitForSong,
 };
