@@ -427,21 +427,12 @@ support.inEachBrowser('undo, save and refusals', (browser, browserType) => {
   });
 
   test('gives axe-core no serious or critical violation while editing', async () => {
-    const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
     const {page} = await support.openPage(browser);
     await support.openBank(page, support.bankPath('demo'));
     await support.chooseSong(page, 1);
     await editNotes(page);
     await keys(page, 'e', 'ArrowDown');
-    await page.evaluate(axe);
-    const found = await page.evaluate(async () => {
-      const results = await window.axe.run(document, {iframes: false});
-      return results.violations
-          .filter((violation) => ['serious', 'critical'].includes(violation.impact))
-          .map((violation) => violation.id + ': ' +
-               violation.nodes.map((node) => node.target.join(' ')).join(', '));
-    });
-    assert.deepEqual(found, []);
+    assert.deepEqual(await support.seriousViolations(page), []);
     // The editing controls fit a phone's width too.
     await page.setViewport({width: 320, height: 800});
     const wide = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);

@@ -277,6 +277,7 @@ support.inEachBrowser('the import', (browser) => {
     assert.equal(await page.$eval('#song-7', (item) => item.getAttribute('aria-selected')), 'true');
     assert.equal(await page.$eval('body', (body) => body.classList.contains('dragging')), false);
     assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), 'the dropped import differs');
+    assert.deepEqual(await support.seriousViolations(page), [], 'with the import\'s report');
     await page.click('#undo');
     assert.ok((await savedBank(page)).equals(before), 'undo left a byte of the import');
     assert.equal(await page.$eval('#undo', (button) => button.disabled), true);

@@ -408,18 +408,9 @@ support.inEachBrowser('the page', (browser, browserType) => {
   });
 
   test('gives axe-core no serious or critical violation', async () => {
-    const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
     const {page} = await support.openPage(browser);
     const violations = async (when) => {
-      await page.evaluate(axe);
-      const found = await page.evaluate(async () => {
-        const results = await window.axe.run(document, {iframes: false});
-        return results.violations
-            .filter((violation) => ['serious', 'critical'].includes(violation.impact))
-            .map((violation) => violation.id + ': ' +
-                 violation.nodes.map((node) => node.target.join(' ')).join(', '));
-      });
-      assert.deepEqual(found, [], when);
+      assert.deepEqual(await support.seriousViolations(page), [], when);
     };
     await violations('before a bank is open');
     await support.openBank(page, support.bankPath('demo'));

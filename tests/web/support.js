@@ -145,6 +145,19 @@ async function showExactSheet(page) {
   });
 }
 
+// What axe-core finds serious or critical on the page as it is now: each
+// rule's id and the elements that break it.
+async function seriousViolations(page) {
+  await page.evaluate(fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'));
+  return page.evaluate(async () => {
+    const results = await window.axe.run(document, {iframes: false});
+    return results.violations
+        .filter((violation) => ['serious', 'critical'].includes(violation.impact))
+        .map((violation) => violation.id + ': ' +
+             violation.nodes.map((node) => node.target.join(' ')).join(', '));
+  });
+}
+
 // The native program's standard output for these arguments.
 const native = (program, ...args) => execFileSync(path.join(build, program), args,
                                                   {maxBuffer: 1 << 24});
@@ -232,5 +245,5 @@ async function downloaded(page, name) {
 module.exports = {
   bankNames, bankPath, chooseSong, downloaded, hasMido, inEachBrowser, kRecordSize, kRecordStart,
   keepDownloads, kStepsPerPart, midiNotes, native, openBank, openPage, playedSteps, scratch,
-  scratchFile, showExactSheet, skipUnless, waitForBank, waitForSong,
+  scratchFile, seriousViolations, showExactSheet, skipUnless, waitForBank, waitForSong,
 };
