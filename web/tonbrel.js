@@ -136,6 +136,15 @@
     byId('download-list').disabled = false;
   }
 
+  // Whether the file begins as every bank does: a bank dropped on a song
+  // opens, as anywhere else.
+  async function isBank(file) {
+    const size = core.tonbrel_bank_size();
+    const head = new Uint8Array(await file.slice(0, size).arrayBuffer());
+    new Uint8Array(core.memory.buffer, core.tonbrel_bank_room(), head.length).set(head);
+    return core.tonbrel_is_bank(head.length) === 1;
+  }
+
   async function openDemo() {
     const bytes = await embeddedBytes('demo-bank');
     openBank(new File([bytes], 'demo.bank'));
@@ -151,15 +160,16 @@
       if (--depth === 0) document.body.classList.remove('dragging');
     });
     document.addEventListener('dragover', (event) => event.preventDefault());
-    document.addEventListener('drop', (event) => {
+    document.addEventListener('drop', async (event) => {
       event.preventDefault();
       depth = 0;
       document.body.classList.remove('dragging');
       const file = event.dataTransfer.files[0];
       const song = scoreImport.dropSong(event);
-      if (file && song >= 0) {
+      if (!file) return;
+      if (song >= 0 && !(await isBank(file))) {
         scoreImport.importFile(song, file);
-      } else if (file) {
+      } else {
         openBank(file);
       }
     });

@@ -98,13 +98,16 @@ TONBREL_EXPORT(tonbrel_bank_size) int tonbrel_bank_size() {
   return static_cast<int>(kBankSize);
 }
 
+// Whether the `size` bytes in the bank room are a bank: 1 or 0.
+TONBREL_EXPORT(tonbrel_is_bank) int tonbrel_is_bank(int size) {
+  return size >= static_cast<int>(kBankSize) && has_bank_signature(bank_room);
+}
+
 // Opens the `size` bytes in the bank room. Returns 0 when they are a bank,
 // which is then the open bank; otherwise the size of the output, the
 // programs' message, and the open bank stays as it was.
 TONBREL_EXPORT(tonbrel_open_bank) int tonbrel_open_bank(int size) {
-  if (size < static_cast<int>(kBankSize) || !has_bank_signature(bank_room)) {
-    return set_output(kInvalidDataText);
-  }
+  if (!tonbrel_is_bank(size)) return set_output(kInvalidDataText);
   open_bank() = bank_room;
   return 0;
 }

@@ -75,10 +75,9 @@ async function importEnded(page, done) {
   }));
 }
 
-// `file` dropped on the song's item of the list, once its import has ended.
-async function dropOnSong(page, song, file) {
-  const done = await page.$eval('#import-report', (report) => Number(report.dataset.imports || 0));
-  await page.evaluate((song, name, bytes) => {
+// Drags `file` over the song's item of the list and drops it there.
+function dropFile(page, song, file) {
+  return page.evaluate((song, name, bytes) => {
     const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
     const transfer = new DataTransfer();
     transfer.items.add(new File([data], name));
@@ -87,6 +86,12 @@ async function dropOnSong(page, song, file) {
       item.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
     }
   }, song, path.basename(file), fs.readFileSync(file).toString('base64'));
+}
+
+// `file` dropped on the song, once its import has ended.
+async function dropOnSong(page, song, file) {
+  const done = await page.$eval('#import-report', (report) => Number(report.dataset.imports || 0));
+  await dropFile(page, song, file);
   return importEnded(page, done);
 }
 
@@ -267,7 +272,7 @@ support.inEachBrowser('the import', (browser) => {
     await page.close();
   });
 
-  test('a file dropped on a song goes there, and Undo takes the import back whole', async () => {
+  test('a score dropped on a song goes there, Undo takes the import back whole, and a bank opens', async () => {
     const {page} = await pageWithDemo(0);
     const before = await savedBank(page);
     const file = path.join(process.env.TONBREL_MIDI_SAMPLES, '33b-Spanners-Tie.mid');
@@ -281,6 +286,9 @@ support.inEachBrowser('the import', (browser) => {
     await page.click('#undo');
     assert.ok((await savedBank(page)).equals(before), 'undo left a byte of the import');
     assert.equal(await page.$eval('#undo', (button) => button.disabled), true);
+    // A bank dropped on a song opens, as anywhere on the page.
+    await dropFile(page, 3, support.bankPath('spelling'));
+    await support.waitForBank(page, 'spelling.bank');
     await page.close();
   });
 
