@@ -17,13 +17,20 @@ const {test} = require('node:test');
 const support = require('./support');
 
 const kSong = 5;
-const kSamples = [
+// The shared samples, where they are; a test that needs them is skipped
+// without them, but never in CI.
+const kMusicXmlSamples = process.env.TONBREL_MUSICXML_SAMPLES;
+const kMidiSamples = process.env.TONBREL_MIDI_SAMPLES;
+const hasSamples = fs.existsSync(kMusicXmlSamples) && fs.existsSync(kMidiSamples);
+const needsSamples = {skip: support.skipUnless(hasSamples, 'no samples in ' + kMusicXmlSamples +
+                                               ' and ' + kMidiSamples)};
+const kSamples = !hasSamples ? [] : [
   ...['as-written', 'musescore3-export', 'refused'].flatMap((folder) => {
-    const where = path.join(process.env.TONBREL_MUSICXML_SAMPLES, folder);
+    const where = path.join(kMusicXmlSamples, folder);
     return fs.readdirSync(where).sort().map((name) => path.join(where, name));
   }),
-  ...fs.readdirSync(process.env.TONBREL_MIDI_SAMPLES).filter((name) => name.endsWith('.mid'))
-      .sort().map((name) => path.join(process.env.TONBREL_MIDI_SAMPLES, name)),
+  ...fs.readdirSync(kMidiSamples).filter((name) => name.endsWith('.mid')).sort()
+      .map((name) => path.join(kMidiSamples, name)),
 ];
 
 // Before the page loads: its downloads kept, and the browser's file
@@ -217,7 +224,8 @@ support.inEachBrowser('the import', (browser) => {
     return {page, watch};
   }
 
-  test('every shared sample saves the bank and says the warnings of tonbrel-import', async () => {
+  test('every shared sample saves the bank and says the warnings of tonbrel-import', needsSamples,
+       async () => {
     const {page, watch} = await pageWithDemo();
     const bank = demoCopy('program.bank');
     for (const file of kSamples) {
@@ -229,10 +237,10 @@ support.inEachBrowser('the import', (browser) => {
     await page.close();
   });
 
-  test('strict, lines and measures give what the options give', async () => {
+  test('strict, lines and measures give what the options give', needsSamples, async () => {
     const {page} = await pageWithDemo();
     const bank = demoCopy('program.bank');
-    const sample = (folder, name) => path.join(process.env.TONBREL_MUSICXML_SAMPLES, folder, name);
+    const sample = (folder, name) => path.join(kMusicXmlSamples, folder, name);
     const drums = support.scratchFile('drums.mid', smf([Buffer.concat([
       Buffer.from([0, 0x99, 36, 100, 0x83, 0x60, 0x89, 36, 0]), kNote])]));
     const cases = [
@@ -250,7 +258,7 @@ support.inEachBrowser('the import', (browser) => {
         Buffer.from([0, 0xFF, 0x2F, 0])])))), {lines: '6'}, ['--lines', '6']],
       [drums, {strict: true}, ['--strict']],
       [drums, {}, []],
-      [path.join(process.env.TONBREL_MIDI_SAMPLES, '41a-MultiParts-Partorder.mid'),
+      [path.join(kMidiSamples, '41a-MultiParts-Partorder.mid'),
        {lines: '2', strict: true}, ['--lines', '2', '--strict']],
     ];
     for (const [file, controls, options] of cases) {
@@ -275,7 +283,13 @@ support.inEachBrowser('the import', (browser) => {
   test('a score dropped on a song goes there, Undo takes the import back whole, and a bank opens', async () => {
     const {page} = await pageWithDemo(0);
     const before = await savedBank(page);
-    const file = path.join(process.env.TONBREL_MIDI_SAMPLES, '33b-Spanners-Tie.mid');
+    // Two tracks: a tune of a tied note and a chord, and a bass line.
+    const file = support.scratchFile('tune.mid', smf([
+      Buffer.from([0, 0xFF, 0x03, 4, 0x54, 0x75, 0x6E, 0x65, 0, 0xFF, 0x2F, 0]),
+      Buffer.from([0, 0x90, 67, 90, 0x87, 0x40, 0x80, 67, 0, 0, 0x90, 64, 90, 0, 0x90, 72, 90,
+                   0x83, 0x60, 0x80, 64, 0, 0, 0x80, 72, 0, 0, 0xFF, 0x2F, 0]),
+      Buffer.from([0, 0x91, 48, 70, 0x8F, 0x00, 0x81, 48, 0, 0, 0xFF, 0x2F, 0]),
+    ]));
     const bank = demoCopy('program.bank');
     const byProgram = importedByProgram(file, bank, 7);
     assertSameImport(await dropOnSong(page, 7, file), byProgram, file);
