@@ -30,7 +30,7 @@ ImportReport report;
 
 // The option text of `size` bytes at `at` in the option room, ended with
 // a NUL in `text`; false where it does not fit.
-bool option_text(std::size_t at, int size, char (&text)[kOptionRoomSize]) {
+bool option_text(std::size_t at, int size, char (&text)[kOptionRoomSize + 1]) {
   if (size < 0 || at + static_cast<std::size_t>(size) > kOptionRoomSize) {
     return false;
   }
@@ -41,7 +41,7 @@ bool option_text(std::size_t at, int size, char (&text)[kOptionRoomSize]) {
 
 // The options from the option room, or the size of why they are refused.
 int read_options(int lines_size, int measures_size, ImportOptions& options) {
-  char text[kOptionRoomSize];
+  char text[kOptionRoomSize + 1];
   if (!option_text(0, lines_size, text) ||
       (text[0] != '\0' && !parse_import_lines(text, options))) {
     return web::set_output(kBadLines);

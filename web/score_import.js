@@ -42,18 +42,19 @@ function tonbrelScoreImport(page, editor) {
   }
 
   // The file's bytes into the score room where they fit; a larger file is
-  // refused by the core by its size alone.
+  // not read, and the core refuses it by its size alone.
   async function importFile(song, file) {
     byId('import-report').replaceChildren();
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    if (bytes.length <= core.tonbrel_score_room_size()) {
-      new Uint8Array(core.memory.buffer, core.tonbrel_score_room(), bytes.length).set(bytes);
+    const size = file.size;
+    if (size <= core.tonbrel_score_room_size()) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      new Uint8Array(core.memory.buffer, core.tonbrel_score_room(), size).set(bytes);
     }
     const [lines, measures] = putOptions();
     const strict = byId('import-strict').checked ? 1 : 0;
     let refusal = 0;
     const changed = editor.edit(() => {
-      refusal = core.tonbrel_import_score(song, bytes.length, strict, lines, measures);
+      refusal = core.tonbrel_import_score(song, size, strict, lines, measures);
       return refusal;
     });
     if (refusal > 0) {

@@ -270,6 +270,9 @@ support.inEachBrowser('the import', (browser) => {
     for (const [controls, message] of [
       [{lines: '1,x'}, 'the lines are one to three numbers from 1, as 1,3'],
       [{lines: '1,2,3,4'}, 'the lines are one to three numbers from 1, as 1,3'],
+      // As long as the core's option room, and longer.
+      [{lines: '1'.repeat(96)}, 'the lines are one to three numbers from 1, as 1,3'],
+      [{lines: '1'.repeat(97)}, 'the lines are one to three numbers from 1, as 1,3'],
       [{measures: '12'}, 'the measures are two measure numbers, as 12-24'],
       [{measures: '1-' + '9'.repeat(40)}, 'the measures are two measure numbers, as 12-24'],
     ]) {
