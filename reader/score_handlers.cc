@@ -575,7 +575,7 @@ void ScoreHandlers::on_start(std::string_view name,
 }
 
 bool ScoreHandlers::inside(Element element) const {
-  return std::find(open_, open_ + open_count_, element) != open_ + open_count_;
+  return open_kinds_[static_cast<int>(element)] > 0;
 }
 
 void ScoreHandlers::open(Element element) {
@@ -584,11 +584,15 @@ void ScoreHandlers::open(Element element) {
     return;
   }
   open_[open_count_++] = element;
+  ++open_kinds_[static_cast<int>(element)];
 }
 
 // A refused document may still end elements that were never opened.
 void ScoreHandlers::close(Element element) {
-  if (open_count_ > 0 && open_[open_count_ - 1] == element) --open_count_;
+  if (open_count_ > 0 && open_[open_count_ - 1] == element) {
+    --open_count_;
+    --open_kinds_[static_cast<int>(element)];
+  }
 }
 
 void ScoreHandlers::start_element(Element element,

@@ -60,6 +60,7 @@ enum class Element : std::uint8_t {
   Transpose,
   Sound,
 };
+inline constexpr int kElementKinds = static_cast<int>(Element::Sound) + 1;
 
 class ScoreHandlers {
  public:
@@ -123,9 +124,11 @@ class ScoreHandlers {
   std::size_t text_size_ = 0;
   bool text_cut_ = false;
   int depth_ = 0;  // of all the open elements
-  // The open elements that the reader acts on, the innermost last.
+  // The open elements that the reader acts on, the innermost last, and
+  // how many of each kind are open.
   Element open_[kDeepestOpenElements] = {};
   int open_count_ = 0;
+  int open_kinds_[kElementKinds] = {};
   Element collecting_ = Element::None;  // whose text is collected
   int field_ = -1;  // the stored code that a miscellaneous field names
   int part_ = -1;
