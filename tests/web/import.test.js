@@ -1,13 +1,14 @@
 'use strict';
 // The page's import, against tonbrel-import on copies of the same files:
-// every shared sample (MusicXML, .mxl and MIDI files) imported on the page
-// one after the other and saved gives the bank that the program gives for
-// the same files in the same order, with the same warnings or refusal;
-// the strict, lines and measures controls give what the program's options
-// give; a file dropped on a song of the list goes into that song; the
-// import is undone as one change; hostile scores and MIDI files are
-// refused with the program's own message while the page goes on working;
-// and the page names the libraries' revisions that it was built with.
+// every shared sample (MusicXML, .mxl and MIDI files) dropped on a song of
+// the page one after the other and saved gives the bank that the program
+// gives for the same files in the same order, with the same warnings or
+// refusal; the strict, lines and measures controls give, for files chosen
+// with "Import a score…", what the program's options give; a file dropped
+// on a song goes into that song, and a bank opens; the import is undone
+// as one change; hostile scores and MIDI files are refused with the
+// program's own message while the page goes on working; and the page
+// names the libraries' revisions that it was built with.
 
 const assert = require('node:assert/strict');
 const {spawnSync} = require('node:child_process');
@@ -224,13 +225,13 @@ support.inEachBrowser('the import', (browser) => {
     return {page, watch};
   }
 
-  test('every shared sample saves the bank and says the warnings of tonbrel-import', needsSamples,
-       async () => {
+  test('every shared sample dropped on a song saves the bank and says the warnings of ' +
+       'tonbrel-import', needsSamples, async () => {
     const {page, watch} = await pageWithDemo();
     const bank = demoCopy('program.bank');
     for (const file of kSamples) {
       const byProgram = importedByProgram(file, bank, kSong);
-      assertSameImport(await importOnPage(page, file), byProgram, file);
+      assertSameImport(await dropOnSong(page, kSong, file), byProgram, file);
       assert.ok((await savedBank(page)).equals(fs.readFileSync(bank)), file + ': the banks differ');
     }
     assert.deepEqual(watch, {requests: [], errors: [], dialogs: []});
