@@ -154,6 +154,15 @@ function crc32(bytes) {
   return (crc ^ 0xFFFFFFFF) >>> 0;
 }
 
+// A zip record of `size` bytes: its signature, then each field as
+// [offset, bytes, value], little-endian.
+function zipRecord(signature, size, fields) {
+  const record = Buffer.alloc(size);
+  record.writeUInt32LE(signature, 0);
+  for (const [at, bytes, value] of fields) record.writeUIntLE(value, at, bytes);
+  return record;
+}
+
 // A zip archive of one stored entry, and the container that names it.
 function archive(name, bytes) {
   const entries = [['META-INF/container.xml', Buffer.from(
@@ -165,35 +174,18 @@ function archive(name, bytes) {
   for (const [entryName, data] of entries) {
     const nameBytes = Buffer.from(entryName);
     const crc = crc32(data);
-    const fields = (signature, extra) => {
-      const head = Buffer.alloc(extra);
-      head.writeUInt32LE(signature, 0);
-      return head;
-    };
-    const local = fields(0x04034B50, 30);
-    local.writeUInt16LE(20, 4);
-    local.writeUInt32LE(crc, 14);
-    local.writeUInt32LE(data.length, 18);
-    local.writeUInt32LE(data.length, 22);
-    local.writeUInt16LE(nameBytes.length, 26);
-    const central = fields(0x02014B50, 46);
-    central.writeUInt16LE(20, 6);
-    central.writeUInt32LE(crc, 16);
-    central.writeUInt32LE(data.length, 20);
-    central.writeUInt32LE(data.length, 24);
-    central.writeUInt16LE(nameBytes.length, 28);
-    central.writeUInt32LE(offset, 42);
+    const local = zipRecord(0x04034B50, 30, [[4, 2, 20], [14, 4, crc], [18, 4, data.length],
+                                             [22, 4, data.length], [26, 2, nameBytes.length]]);
+    const central = zipRecord(0x02014B50, 46, [[6, 2, 20], [16, 4, crc], [20, 4, data.length],
+                                               [24, 4, data.length], [28, 2, nameBytes.length],
+                                               [42, 4, offset]]);
     locals.push(local, nameBytes, data);
     directory.push(central, nameBytes);
     offset += local.length + nameBytes.length + data.length;
   }
   const centralBytes = Buffer.concat(directory);
-  const end = Buffer.alloc(22);
-  end.writeUInt32LE(0x06054B50, 0);
-  end.writeUInt16LE(entries.length, 8);
-  end.writeUInt16LE(entries.length, 10);
-  end.writeUInt32LE(centralBytes.length, 12);
-  end.writeUInt32LE(offset, 16);
+  const end = zipRecord(0x06054B50, 22, [[8, 2, entries.length], [10, 2, entries.length],
+                                         [12, 4, centralBytes.length], [16, 4, offset]]);
   return Buffer.concat([...locals, centralBytes, end]);
 }
 
