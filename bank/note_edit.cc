@@ -46,15 +46,13 @@ bool reach_step(PartEntries& part_entries, int step) {
 
 // Each entry whole within 256 steps, or PartFull at the onset of the
 // first that passes them.
-EditResult check_fits(const PartEntries& part_entries, int part) {
+Problem check_fits(const PartEntries& part_entries, int part) {
   int onset = 0;
   for (int i = 0; i < part_entries.count; ++i) {
     onset += part_entries.entries[i].length;
     if (onset > kStepsPerPart) {
-      return EditResult{EditProblem::PartFull,
-                        part,
-                        onset - part_entries.entries[i].length,
-                        {}};
+      return edit_refusal(kPartFull, part,
+                          onset - part_entries.entries[i].length);
     }
   }
   return {};
@@ -63,9 +61,9 @@ EditResult check_fits(const PartEntries& part_entries, int part) {
 // The part from its entries; the step count grows where the part ends
 // after both it and the part as it was, so that a part that already passed
 // the count keeps it.
-EditResult write_entries(SongBank& bank, int song, int part,
-                         const PartEntries& part_entries) {
-  EditResult fits = check_fits(part_entries, part);
+Problem write_entries(SongBank& bank, int song, int part,
+                      const PartEntries& part_entries) {
+  Problem fits = check_fits(part_entries, part);
   if (!fits.ok()) return fits;
   SongRecord song_record(bank, song);
   PartEntries before;
@@ -84,48 +82,47 @@ SongKey song_key(const SongRecord& song) {
   return SongKey{build_key_signature(song), key_takes_flats(song)};
 }
 
-EditResult note_entry_in_key(const SongKey& key, const SpelledPitch& written,
-                             int length, int step, PartEntry& entry) {
+Problem note_entry_in_key(const SongKey& key, const SpelledPitch& written,
+                          int length, int step, PartEntry& entry) {
   if (length < 1 || length > kStepsPerPart) {
-    return EditResult{EditProblem::NoteLength, 0, step, {}};
+    return edit_refusal(kNotNoteLength, 0, step);
   }
   auto note = spell_note_byte(written, key.signature, key.flats);
-  if (!note) return EditResult{EditProblem::NoteCannotSpell, 0, step, {}};
+  if (!note) return edit_refusal(kNoteCannotSpell, 0, step);
   entry = PartEntry{EntryKind::Note, length, *note, 0};
   return {};
 }
 
-EditResult note_entry(const SongBank& bank, int song,
-                      const SpelledPitch& written, int length, int step,
-                      PartEntry& entry) {
+Problem note_entry(const SongBank& bank, int song, const SpelledPitch& written,
+                   int length, int step, PartEntry& entry) {
   return note_entry_in_key(song_key(SongRecord(bank, song)), written, length,
                            step, entry);
 }
 
-EditResult set_part(SongBank& bank, int song, int part,
-                    const PartEntries& part_entries) {
+Problem set_part(SongBank& bank, int song, int part,
+                 const PartEntries& part_entries) {
   return write_entries(bank, song, part, part_entries);
 }
 
-EditResult insert_entry(SongBank& bank, int song, int part, int step,
-                        const PartEntry& entry) {
+Problem insert_entry(SongBank& bank, int song, int part, int step,
+                     const PartEntry& entry) {
   PartEntries part_entries;
   read_part_entries(SongRecord(bank, song), part, part_entries);
   int index = entry_holding(part_entries, step);
   if (index < 0) {
     if (!reach_step(part_entries, step)) {
-      return EditResult{EditProblem::PartFull, part, step, {}};
+      return edit_refusal(kPartFull, part, step);
     }
     index = part_entries.count;
   } else if (part_entries.count == kStepsPerPart) {
-    return EditResult{EditProblem::PartFull, part, step, {}};
+    return edit_refusal(kPartFull, part, step);
   }
   insert_at(part_entries, index, entry);
   return write_entries(bank, song, part, part_entries);
 }
 
-EditResult replace_entry(SongBank& bank, int song, int part, int step,
-                         const PartEntry& entry) {
+Problem replace_entry(SongBank& bank, int song, int part, int step,
+                      const PartEntry& entry) {
   PartEntries part_entries;
   read_part_entries(SongRecord(bank, song), part, part_entries);
   int index = entry_holding(part_entries, step);
@@ -134,11 +131,11 @@ EditResult replace_entry(SongBank& bank, int song, int part, int step,
   return write_entries(bank, song, part, part_entries);
 }
 
-EditResult delete_entry(SongBank& bank, int song, int part, int step) {
+Problem delete_entry(SongBank& bank, int song, int part, int step) {
   PartEntries part_entries;
   read_part_entries(SongRecord(bank, song), part, part_entries);
   int index = entry_holding(part_entries, step);
-  if (index < 0) return EditResult{EditProblem::NoEntry, part, step, {}};
+  if (index < 0) return edit_refusal(kNoEntry, part, step);
   remove_at(part_entries, index);
   return write_entries(bank, song, part, part_entries);
 }

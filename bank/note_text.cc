@@ -84,15 +84,16 @@ bool read_step_word(std::string_view word, PartEntry& entry) {
   return true;
 }
 
-EditResult read_word(std::string_view word, const SongKey& key, int step,
-                     PartEntry& entry) {
-  EditResult no_word = {EditProblem::NoteText, 0, step, word};
+Problem read_word(std::string_view word, const SongKey& key, int step,
+                  PartEntry& entry) {
+  Problem no_word = edit_refusal(kNotNoteText, -1, step);
+  no_word.quoted = word;
   if (word.front() == kWord)
-    return read_step_word(word, entry) ? EditResult{} : no_word;
+    return read_step_word(word, entry) ? Problem{} : no_word;
   if (word.front() == kRest && (word.size() == 1 || word[1] == kLength)) {
     int length = take_length(word.substr(1));
     if (length == 0) return no_word;
-    if (length > kStepsPerPart) return {EditProblem::NoteLength, 0, step, {}};
+    if (length > kStepsPerPart) return edit_refusal(kNotNoteLength, 0, step);
     entry = PartEntry{EntryKind::Rest, length, kRestNote, 0};
     return {};
   }
@@ -142,8 +143,8 @@ void write_entry(const PartEntry& entry, const KeySignature& key,
 
 }  // namespace
 
-EditResult read_note_text(std::string_view text, const SongBank& bank, int song,
-                          PartEntries& part_entries) {
+Problem read_note_text(std::string_view text, const SongBank& bank, int song,
+                       PartEntries& part_entries) {
   SongKey key = song_key(SongRecord(bank, song));
   part_entries.count = 0;
   int step = 0;
@@ -155,10 +156,10 @@ EditResult read_note_text(std::string_view text, const SongBank& bank, int song,
     std::size_t end = at;
     while (end < text.size() && !is_space(text[end])) ++end;
     PartEntry entry;
-    EditResult read = read_word(text.substr(at, end - at), key, step, entry);
+    Problem read = read_word(text.substr(at, end - at), key, step, entry);
     if (!read.ok()) return read;
     if (step + entry.length > kStepsPerPart) {
-      return {EditProblem::PartFull, 0, step, {}};
+      return edit_refusal(kPartFull, 0, step);
     }
     part_entries.entries[part_entries.count++] = entry;
     step += entry.length;

@@ -20,11 +20,11 @@
 
 namespace tonbrel {
 
-// The entries that `text` says, for a part of `song`; NoteText for a word
+// The entries that `text` says, for a part of `song`; kNotNoteText for a word
 // that is none, or a problem of note_entry, naming the step (part 0).
 // Spaces, tabs, CRs and LFs all part words.
-EditResult read_note_text(std::string_view text, const SongBank& bank, int song,
-                          PartEntries& part_entries);
+Problem read_note_text(std::string_view text, const SongBank& bank, int song,
+                       PartEntries& part_entries);
 
 // The part's entries in that text, with no line end.
 void write_note_text(const PartEntries& part_entries, const SongRecord& song,

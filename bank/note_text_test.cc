@@ -25,7 +25,7 @@ constexpr std::size_t kPartOne = 32 + 1684 * kSong + 144;
 // A bank whose song 2 has the key of `fifths`, with its part 1 set from
 // `text`; the words that part 1 then holds, up to the first empty step.
 struct TextRead {
-  EditResult result;
+  Problem result;
   std::vector<unsigned char> words;
 };
 
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusalCase {
   const char* text;
-  EditProblem problem;
+  std::string_view problem;
   int step;
   std::string word;
   int fifths = 0;
@@ -92,38 +92,37 @@ class NoteTextRefusalTest : public testing::TestWithParam<RefusalCase> {};
 TEST_P(NoteTextRefusalTest, NamesTheWordAndStep) {
   const RefusalCase& c = GetParam();
   TextRead read = read_text(c.text, c.fifths);
-  EXPECT_EQ(read.result.problem, c.problem);
+  EXPECT_EQ(read.result.text, c.problem);
   EXPECT_EQ(read.result.step, c.step);
-  EXPECT_EQ(std::string(read.result.word), c.word);
+  EXPECT_EQ(std::string(read.result.quoted), c.word);
   EXPECT_TRUE(read.words.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, NoteTextRefusalTest,
-    testing::Values(
-        RefusalCase{"do4 H4", EditProblem::NoteText, 1, "H4"},
-        RefusalCase{"c4", EditProblem::NoteText, 0, "c4"},
-        RefusalCase{"Do4", EditProblem::NoteText, 0, "Do4"},
-        RefusalCase{"do9", EditProblem::NoteText, 0, "do9"},
-        RefusalCase{"do0", EditProblem::NoteText, 0, "do0"},
-        RefusalCase{"do", EditProblem::NoteText, 0, "do"},
-        RefusalCase{"do#", EditProblem::NoteText, 0, "do#"},
-        RefusalCase{"do4:", EditProblem::NoteText, 0, "do4:"},
-        RefusalCase{"do4:2x", EditProblem::NoteText, 0, "do4:2x"},
-        RefusalCase{"do4x", EditProblem::NoteText, 0, "do4x"},
-        RefusalCase{"r:-1", EditProblem::NoteText, 0, "r:-1"},
-        RefusalCase{"rest", EditProblem::NoteText, 0, "rest"},
-        RefusalCase{"x1/80", EditProblem::NoteText, 0, "x1/80"},
-        RefusalCase{"x21-80", EditProblem::NoteText, 0, "x21-80"},
-        RefusalCase{"xg1/80", EditProblem::NoteText, 0, "xg1/80"},
-        RefusalCase{"x21/8g", EditProblem::NoteText, 0, "x21/8g"},
-        RefusalCase{"H", EditProblem::NoteText, 0, "H"},
-        RefusalCase{"d", EditProblem::NoteText, 0, "d"},
-        RefusalCase{"do4:0", EditProblem::NoteLength, 0, ""},
-        RefusalCase{"r:257", EditProblem::NoteLength, 0, ""},
-        RefusalCase{"r:99999999999", EditProblem::NoteLength, 0, ""},
-        RefusalCase{"r:255 re4 mi4", EditProblem::PartFull, 256, ""},
-        RefusalCase{"do4 D4", EditProblem::NoteCannotSpell, 1, "", -5}));
+    testing::Values(RefusalCase{"do4 H4", kNotNoteText, 1, "H4"},
+                    RefusalCase{"c4", kNotNoteText, 0, "c4"},
+                    RefusalCase{"Do4", kNotNoteText, 0, "Do4"},
+                    RefusalCase{"do9", kNotNoteText, 0, "do9"},
+                    RefusalCase{"do0", kNotNoteText, 0, "do0"},
+                    RefusalCase{"do", kNotNoteText, 0, "do"},
+                    RefusalCase{"do#", kNotNoteText, 0, "do#"},
+                    RefusalCase{"do4:", kNotNoteText, 0, "do4:"},
+                    RefusalCase{"do4:2x", kNotNoteText, 0, "do4:2x"},
+                    RefusalCase{"do4x", kNotNoteText, 0, "do4x"},
+                    RefusalCase{"r:-1", kNotNoteText, 0, "r:-1"},
+                    RefusalCase{"rest", kNotNoteText, 0, "rest"},
+                    RefusalCase{"x1/80", kNotNoteText, 0, "x1/80"},
+                    RefusalCase{"x21-80", kNotNoteText, 0, "x21-80"},
+                    RefusalCase{"xg1/80", kNotNoteText, 0, "xg1/80"},
+                    RefusalCase{"x21/8g", kNotNoteText, 0, "x21/8g"},
+                    RefusalCase{"H", kNotNoteText, 0, "H"},
+                    RefusalCase{"d", kNotNoteText, 0, "d"},
+                    RefusalCase{"do4:0", kNotNoteLength, 0, ""},
+                    RefusalCase{"r:257", kNotNoteLength, 0, ""},
+                    RefusalCase{"r:99999999999", kNotNoteLength, 0, ""},
+                    RefusalCase{"r:255 re4 mi4", kPartFull, 256, ""},
+                    RefusalCase{"do4 D4", kNoteCannotSpell, 1, "", -5}));
 
 std::string written_text(const SongBank& bank, int song, int part) {
   PartEntries entries;

@@ -22,10 +22,6 @@ unsigned char* record_bytes(SongBank& bank, int song) {
   return bank.image + kFirstRecordOffset + song * kRecordSize;
 }
 
-EditResult refused(EditProblem problem, int part = 0, int step = 0) {
-  return EditResult{problem, part, step, {}};
-}
-
 // The largest end of a part's last note over the three parts, and its part.
 int songs_last_note_end(const SongBank& bank, int song, int& part) {
   SongRecord record(bank, song);
@@ -84,42 +80,42 @@ NameEdit set_song_name_cp932(SongBank& bank, int song, std::string_view cp932) {
   return edit;
 }
 
-EditResult set_tempo_code(SongBank& bank, int song, int code) {
-  if (find_tempo(code).number < 0) return refused(EditProblem::TempoCode);
+Problem set_tempo_code(SongBank& bank, int song, int code) {
+  if (find_tempo(code).number < 0) return edit_refusal(kNotTempoCode);
   RecordWriter(bank, song).set_tempo_code(code);
   return {};
 }
 
-EditResult set_tempo_speed(SongBank& bank, int song, double beats_per_minute,
-                           NearestTempo& nearest) {
+Problem set_tempo_speed(SongBank& bank, int song, double beats_per_minute,
+                        NearestTempo& nearest) {
   if (!(beats_per_minute > 0 && beats_per_minute <= kFastestSpeed)) {
-    return refused(EditProblem::TempoSpeed);
+    return edit_refusal(kNotTempoSpeed);
   }
   nearest = tonbrel::nearest_tempo(beats_per_minute);
   RecordWriter(bank, song).set_tempo_code(nearest.row.code);
   return {};
 }
 
-EditResult set_tone(SongBank& bank, int song, int selector_a, int selector_b) {
+Problem set_tone(SongBank& bank, int song, int selector_a, int selector_b) {
   if (selector_a < 0 || selector_b < 0 ||
       selector_a + selector_b > kMostToneSum) {
-    return refused(EditProblem::ToneSelectors);
+    return edit_refusal(kNotToneSelectors);
   }
   RecordWriter(bank, song).set_tone_selectors(selector_a, selector_b);
   return {};
 }
 
-EditResult set_volume(SongBank& bank, int song, int part, int volume_code) {
-  if (volume_slot(volume_code) < 0) return refused(EditProblem::VolumeCode);
+Problem set_volume(SongBank& bank, int song, int part, int volume_code) {
+  if (volume_slot(volume_code) < 0) return edit_refusal(kNotVolumeCode);
   RecordWriter(bank, song).set_volume_code(part, volume_code);
   return {};
 }
 
 // Every step word of every part, the steps past the song's end too, so
 // that a longer step count later plays them as before.
-EditResult set_key(SongBank& bank, int song, int fifths) {
+Problem set_key(SongBank& bank, int song, int fifths) {
   if (fifths < -kMostKeyFifths || fifths > kMostKeyFifths) {
-    return refused(EditProblem::KeyFifths);
+    return edit_refusal(kNotKeyFifths);
   }
   SongRecord record(bank, song);
   KeySignature old_key = build_key_signature(record);
@@ -130,7 +126,7 @@ EditResult set_key(SongBank& bank, int song, int fifths) {
     for (int step = 0; step < kStepsPerPart; ++step) {
       auto note =
           respelled(record.step(part, step).note, old_key, key, fifths < 0);
-      if (!note) return refused(EditProblem::KeyCannotSpell, part, step);
+      if (!note) return edit_refusal(kKeyCannotSpell, part, step);
       notes[part][step] = *note;
     }
   }
@@ -145,13 +141,11 @@ EditResult set_key(SongBank& bank, int song, int fifths) {
   return {};
 }
 
-EditResult set_step_count(SongBank& bank, int song, int count) {
-  if (count < 0 || count > kStepsPerPart)
-    return refused(EditProblem::StepCount);
+Problem set_step_count(SongBank& bank, int song, int count) {
+  if (count < 0 || count > kStepsPerPart) return edit_refusal(kNotStepCount);
   int part = 0;
   int last = songs_last_note_end(bank, song, part);
-  if (count < last)
-    return refused(EditProblem::StepCountCutsNote, part, last - 1);
+  if (count < last) return edit_refusal(kStepCountCutsNote, part, last - 1);
   RecordWriter(bank, song).set_step_count(count);
   return {};
 }

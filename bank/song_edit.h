@@ -2,7 +2,7 @@
 // make to a bank's songs, each a function that writes only the fields it
 // names, so that the other songs, the header, the bytes that no field
 // names and every byte after the image stay as they were. An edit that is
-// refused leaves the bank as it was and says why in an EditResult.
+// refused leaves the bank as it was and says why in a Problem.
 // Songs are numbered 0 to 19, parts 0 to 2 and steps from 0, as the image
 // holds them; a message names parts and steps from 1, as a sheet does.
 
@@ -16,37 +16,45 @@
 #include "bank/pitch.h"
 #include "bank/song_bank.h"
 #include "bank/tempo.h"
-#include "util/output_writer.h"
+#include "util/problem.h"
 
 namespace tonbrel {
 
-enum class EditProblem {
-  None,
-  TempoCode,          // not a code of the tempo table
-  TempoSpeed,         // beats a minute that are no speed
-  ToneSelectors,      // not two selectors of a tone
-  VolumeCode,         // not 1 to 3
-  KeyFifths,          // not -5 to 5
-  KeyCannotSpell,     // the new key cannot spell the note at `step`
-  StepCount,          // not 0 to 256
-  StepCountCutsNote,  // ends before the last note, which ends at `step`
-  PartFull,           // the part would pass step 256 from `step` on
-  NoEntry,            // no note or rest holds `step`
-  NoteCannotSpell,    // the song's key cannot spell the note at `step`
-  NoteLength,         // a length of no step or of more than 256
-  NoteText,           // `word` is no note, rest or step word
-};
+// The words of the edits' refusals, each a Problem's text. A refusal
+// whose words end in "at" names the part and step of the note; the note
+// text's quotes the word that says none.
+inline constexpr std::string_view kNotTempoCode =
+    "a tempo is a code of the tempo table (18, 16, 14, 12, 10 or 8) or "
+    "beats a minute";
+inline constexpr std::string_view kNotTempoSpeed =
+    "a tempo is more than 0 beats a minute";
+inline constexpr std::string_view kNotToneSelectors =
+    "tone selectors are 0 or more and add up to at most 2";
+inline constexpr std::string_view kNotVolumeCode = "a volume code is 1, 2 or 3";
+inline constexpr std::string_view kNotKeyFifths = "a key is -5 to 5 fifths";
+inline constexpr std::string_view kKeyCannotSpell =
+    "the key cannot spell the note at";
+inline constexpr std::string_view kNotStepCount = "a step count is 0 to 256";
+inline constexpr std::string_view kStepCountCutsNote =
+    "the step count ends before the note at";
+inline constexpr std::string_view kPartFull =
+    "a part holds 256 steps: no room for the note at";
+inline constexpr std::string_view kNoEntry = "no note or rest is at";
+inline constexpr std::string_view kNoteCannotSpell =
+    "the song's key cannot spell the note at";
+inline constexpr std::string_view kNotNoteLength =
+    "a length is 1 to 256 steps: the note at";
+inline constexpr std::string_view kNotNoteText =
+    "a note is C to B or do to si, then # or b, then the octave 1 to 8, "
+    "then :N for N steps; a rest is r or r:N; a step word is x then two "
+    "hexadecimal digits, /, and two more: not";
 
-struct EditResult {
-  EditProblem problem = EditProblem::None;
-  int part = 0;
-  int step = 0;
-  std::string_view word;  // the text that was refused, for NoteText
-  bool ok() const { return problem == EditProblem::None; }
-};
-
-// "the key cannot spell the note at part 1, step 12", with no line end.
-void write_edit_problem(const EditResult& result, OutputWriter& out);
+// A refusal in `words`, naming the note at `part` and `step` where given.
+constexpr Problem edit_refusal(std::string_view words, int part = -1,
+                               int step = -1) {
+  return Problem{
+      .kind = ProblemKind::Refused, .text = words, .part = part, .step = step};
+}
 
 // What a name kept of the text it was given.
 struct NameEdit {
@@ -64,29 +72,28 @@ NameEdit set_song_name(SongBank& bank, int song, std::string_view utf8);
 NameEdit set_song_name_cp932(SongBank& bank, int song, std::string_view cp932);
 
 // A code of the tempo table.
-EditResult set_tempo_code(SongBank& bank, int song, int code);
+Problem set_tempo_code(SongBank& bank, int song, int code);
 
 // The table's nearest tempo to `beats_per_minute`, which `nearest` gives.
-EditResult set_tempo_speed(SongBank& bank, int song, double beats_per_minute,
-                           NearestTempo& nearest);
+Problem set_tempo_speed(SongBank& bank, int song, double beats_per_minute,
+                        NearestTempo& nearest);
 
 // Selectors of 0 or more that add up to 0, 1 or 2: tones A, B and C.
-EditResult set_tone(SongBank& bank, int song, int selector_a, int selector_b);
+Problem set_tone(SongBank& bank, int song, int selector_a, int selector_b);
 
-EditResult set_volume(SongBank& bank, int song, int part, int volume_code);
+Problem set_volume(SongBank& bank, int song, int part, int volume_code);
 
 // The standard key of `fifths` sharps (1 to 5) or flats (-1 to -5) or of
 // none, every note of every part spelled again to sound as before.
-EditResult set_key(SongBank& bank, int song, int fifths);
+Problem set_key(SongBank& bank, int song, int fifths);
 
 // 0 to 256, and not before the end of any part's last note.
-EditResult set_step_count(SongBank& bank, int song, int count);
+Problem set_step_count(SongBank& bank, int song, int count);
 
 // The note byte that spells `written` under the song's key, as a note of
-// `length` steps; NoteCannotSpell or NoteLength otherwise, naming `step`.
-EditResult note_entry(const SongBank& bank, int song,
-                      const SpelledPitch& written, int length, int step,
-                      PartEntry& entry);
+// `length` steps; kNoteCannotSpell or kNotNoteLength otherwise, naming `step`.
+Problem note_entry(const SongBank& bank, int song, const SpelledPitch& written,
+                   int length, int step, PartEntry& entry);
 
 // The same under a key that the caller has found once for many notes:
 // the song's key signature, and whether it takes flats.
@@ -95,24 +102,24 @@ struct SongKey {
   bool flats;
 };
 SongKey song_key(const SongRecord& song);
-EditResult note_entry_in_key(const SongKey& key, const SpelledPitch& written,
-                             int length, int step, PartEntry& entry);
+Problem note_entry_in_key(const SongKey& key, const SpelledPitch& written,
+                          int length, int step, PartEntry& entry);
 
 // A part's steps from its entries; the step count grows to the part's end.
-EditResult set_part(SongBank& bank, int song, int part,
-                    const PartEntries& part_entries);
+Problem set_part(SongBank& bank, int song, int part,
+                 const PartEntries& part_entries);
 
 // A note or rest put before the entry that holds `step`, or at `step`
 // after a rest from the part's end where no entry holds it; the entries
 // after it move later.
-EditResult insert_entry(SongBank& bank, int song, int part, int step,
-                        const PartEntry& entry);
+Problem insert_entry(SongBank& bank, int song, int part, int step,
+                     const PartEntry& entry);
 // The entry that holds `step` replaced, or one put at `step` as above.
-EditResult replace_entry(SongBank& bank, int song, int part, int step,
-                         const PartEntry& entry);
+Problem replace_entry(SongBank& bank, int song, int part, int step,
+                      const PartEntry& entry);
 // The entry that holds `step` taken out; the entries after it move
 // earlier.
-EditResult delete_entry(SongBank& bank, int song, int part, int step);
+Problem delete_entry(SongBank& bank, int song, int part, int step);
 
 // Whole records: a new bank's empty song; another bank's or this bank's
 // song; a song moved, its slot left empty; two songs swapped.

@@ -85,14 +85,14 @@ std::string name_of_case(const testing::TestParamInfo<Case>& row) {
 
 struct FieldCase {
   const char* name;
-  std::function<EditResult(SongBank&)> edit;
+  std::function<Problem(SongBank&)> edit;
   // The bytes that the edit must write, by offset.
   std::vector<std::pair<std::size_t, std::vector<unsigned char>>> bytes;
-  EditProblem problem = EditProblem::None;
-  int step = 0;  // of the problem
+  std::string_view problem;  // the refusal's words, empty for none
+  int step = -1;             // of the problem, -1 where it names none
 };
 
-EditResult done() { return {}; }
+Problem done() { return {}; }
 
 std::vector<unsigned char> name_field(const std::string& bytes) {
   std::vector<unsigned char> field(96, 0);
@@ -101,9 +101,9 @@ std::vector<unsigned char> name_field(const std::string& bytes) {
 }
 
 // Four C4s and then an E4, from step 0 of part 1 of song 3.
-EditResult set_notes(SongBank& bank, const char* text, int part = 0) {
+Problem set_notes(SongBank& bank, const char* text, int part = 0) {
   PartEntries entries;
-  EditResult read = read_note_text(text, bank, 3, entries);
+  Problem read = read_note_text(text, bank, 3, entries);
   if (!read.ok()) return read;
   return set_part(bank, 3, part, entries);
 }
@@ -132,7 +132,7 @@ const std::vector<FieldCase>& field_cases() {
       {"tempo code off the table",
        [](SongBank& b) { return set_tempo_code(b, 3, 13); },
        {},
-       EditProblem::TempoCode},
+       kNotTempoCode},
       {"tempo by beats a minute, nearest",
        [](SongBank& b) {
          NearestTempo nearest;
@@ -145,43 +145,43 @@ const std::vector<FieldCase>& field_cases() {
          return set_tempo_speed(b, 3, 0, nearest);
        },
        {},
-       EditProblem::TempoSpeed},
+       kNotTempoSpeed},
       {"tempo below no speed",
        [](SongBank& b) {
          NearestTempo nearest;
          return set_tempo_speed(b, 3, -1, nearest);
        },
        {},
-       EditProblem::TempoSpeed},
+       kNotTempoSpeed},
       {"tempo faster than any",
        [](SongBank& b) {
          NearestTempo nearest;
          return set_tempo_speed(b, 3, 1e9, nearest);
        },
        {},
-       EditProblem::TempoSpeed},
+       kNotTempoSpeed},
       {"tone",
        [](SongBank& b) { return set_tone(b, 3, 1, 1); },
        {{record(3) + 112, {1}}, {record(3) + 116, {1}}}},
       {"tone past C",
        [](SongBank& b) { return set_tone(b, 3, 2, 1); },
        {},
-       EditProblem::ToneSelectors},
+       kNotToneSelectors},
       {"tone below A",
        [](SongBank& b) { return set_tone(b, 3, -1, 1); },
        {},
-       EditProblem::ToneSelectors},
+       kNotToneSelectors},
       {"tone B below A",
        [](SongBank& b) { return set_tone(b, 3, 0, -1); },
        {},
-       EditProblem::ToneSelectors},
+       kNotToneSelectors},
       {"volume of part 2",
        [](SongBank& b) { return set_volume(b, 3, 1, 3); },
        {{record(3) + 1681, {3}}}},
       {"volume code 4",
        [](SongBank& b) { return set_volume(b, 3, 2, 4); },
        {},
-       EditProblem::VolumeCode},
+       kNotVolumeCode},
       {"step count",
        [](SongBank& b) { return set_step_count(b, 3, 300 - 44); },
        {{record(3) + 132, {0x00, 0x01}}}},
@@ -191,16 +191,16 @@ const std::vector<FieldCase>& field_cases() {
       {"step count before the last note's end",
        [](SongBank& b) { return set_step_count(b, 3, 4); },
        {},
-       EditProblem::StepCountCutsNote,
+       kStepCountCutsNote,
        4},
       {"step count below 0",
        [](SongBank& b) { return set_step_count(b, 3, -1); },
        {},
-       EditProblem::StepCount},
+       kNotStepCount},
       {"step count past a part",
        [](SongBank& b) { return set_step_count(b, 3, 257); },
        {},
-       EditProblem::StepCount},
+       kNotStepCount},
       // G major: fa# is fa with no bit; the key bytes say so-fa of the
       // order of sharps, bit 2 (fa) of the sharp byte.
       {"key of one sharp respells fa#",
@@ -218,12 +218,12 @@ const std::vector<FieldCase>& field_cases() {
        },
        {{step_at(3, 0, 0),
          {0x61, 0xC0, 0x62, 0xC0, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}}},
-       EditProblem::KeyCannotSpell,
+       kKeyCannotSpell,
        1},
       {"key of six sharps",
        [](SongBank& b) { return set_key(b, 3, 6); },
        {},
-       EditProblem::KeyFifths},
+       kNotKeyFifths},
   };
   return cases;
 }
@@ -234,9 +234,9 @@ TEST_P(FieldEditTest, WritesItsBytesAndNoOthers) {
   const FieldCase& c = GetParam();
   auto before = noisy_bank();
   auto bank = std::make_unique<SongBank>(*before);
-  EditResult result = c.edit(*bank);
-  EXPECT_EQ(result.problem, c.problem);
-  if (c.problem != EditProblem::None) {
+  Problem result = c.edit(*bank);
+  EXPECT_EQ(result.text, c.problem);
+  if (!c.problem.empty()) {
     EXPECT_EQ(result.step, c.step);
   }
   Changes expected;
@@ -253,11 +253,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, FieldEditTest,
 // Part 1 of song 3 holds do4:2 mi4 r fa#4 (steps 0 to 4).
 struct NoteCase {
   const char* name;
-  std::function<EditResult(SongBank&)> edit;
+  std::function<Problem(SongBank&)> edit;
   std::vector<unsigned char> part;  // part 1's words from step 0 on
   int step_count;
-  EditProblem problem = EditProblem::None;
-  int step = 0;
+  std::string_view problem;  // the refusal's words, empty for none
+  int step = -1;             // of the problem, -1 where it names none
 };
 
 std::string repeated(const std::string& word, int count) {
@@ -320,7 +320,7 @@ const std::vector<NoteCase>& note_cases() {
        [](SongBank& b) { return delete_entry(b, 3, 0, 5); },
        {0x61, 0x80, 0x61, 0x40, 0x63, 0xC0, 0x00, 0xC0, 0x6C, 0xC0},
        5,
-       EditProblem::NoEntry,
+       kNoEntry,
        5},
       {"insert into a full part",
        [](SongBank& b) {
@@ -329,7 +329,7 @@ const std::vector<NoteCase>& note_cases() {
        },
        {0x61, 0x80, 0x61, 0x00},
        255,
-       EditProblem::PartFull,
+       kPartFull,
        2},
       {"insert into a part of 256 notes",
        [](SongBank& b) {
@@ -338,7 +338,7 @@ const std::vector<NoteCase>& note_cases() {
        },
        {0x61, 0xC0, 0x61, 0xC0},
        256,
-       EditProblem::PartFull,
+       kPartFull,
        0},
       {"insert past a part of 255 notes, with no room for the rest",
        [](SongBank& b) {
@@ -347,13 +347,13 @@ const std::vector<NoteCase>& note_cases() {
        },
        {0x61, 0xC0, 0x61, 0xC0},
        255,
-       EditProblem::PartFull,
+       kPartFull,
        256},
       {"text past 256 steps",
        [](SongBank& b) { return set_notes(b, "do4:250 re4:7"); },
        {0x61, 0x80, 0x61, 0x40},
        5,
-       EditProblem::PartFull,
+       kPartFull,
        250},
       // Five flats flatten re: a D4 has no spelling, a C#4 is reb4.
       {"a note that the key cannot spell",
@@ -363,7 +363,7 @@ const std::vector<NoteCase>& note_cases() {
        },
        {0x61, 0x80, 0x61, 0x40},
        5,
-       EditProblem::NoteCannotSpell,
+       kNoteCannotSpell,
        1},
       {"a sharp that the key gives",
        [](SongBank& b) {
@@ -382,9 +382,9 @@ class NoteEditTest : public testing::TestWithParam<NoteCase> {};
 TEST_P(NoteEditTest, WritesThePartsWordsAndItsCount) {
   const NoteCase& c = GetParam();
   auto bank = noisy_bank();
-  EditResult result = c.edit(*bank);
-  EXPECT_EQ(result.problem, c.problem);
-  if (c.problem != EditProblem::None) {
+  Problem result = c.edit(*bank);
+  EXPECT_EQ(result.text, c.problem);
+  if (!c.problem.empty()) {
     EXPECT_EQ(result.step, c.step);
   }
   std::vector<unsigned char> part(
@@ -403,8 +403,7 @@ INSTANTIATE_TEST_SUITE_P(Notes, NoteEditTest, testing::ValuesIn(note_cases()),
 TEST(NoteEditTest, TouchesOnlyItsPartAndCount) {
   auto before = noisy_bank();
   auto bank = std::make_unique<SongBank>(*before);
-  ASSERT_TRUE(set_notes(*bank, "do4:300", 1).problem ==
-              EditProblem::NoteLength);
+  ASSERT_TRUE(set_notes(*bank, "do4:300", 1).text == kNotNoteLength);
   ASSERT_TRUE(set_notes(*bank, "so4:8 la4", 1).ok());
   for (auto [offset, byte] : changes_between(*before, *bank)) {
     bool in_part = offset >= step_at(3, 1, 0) && offset < step_at(3, 2, 0);
@@ -444,10 +443,12 @@ TEST(SlotEditTest, MovesWholeRecords) {
   }
 }
 
-TEST(EditProblemTest, NamesPartsAndStepsFromOne) {
+TEST(EditRefusalTest, NamesPartsAndStepsFromOne) {
   CapturedOutput out;
-  write_edit_problem({EditProblem::KeyCannotSpell, 0, 11, {}}, out.writer());
-  write_edit_problem({EditProblem::NoteText, 0, 0, "H4"}, out.writer());
+  write_problem(edit_refusal(kKeyCannotSpell, 0, 11), out.writer());
+  Problem no_note = edit_refusal(kNotNoteText);
+  no_note.quoted = "H4";
+  write_problem(no_note, out.writer());
   EXPECT_EQ(out.text(),
             "the key cannot spell the note at part 1, step 12"
             "a note is C to B or do to si, then # or b, then the octave 1 to "
@@ -467,12 +468,10 @@ TEST(NoteEntryTest, SpellsUnderTheSongsKey) {
   ASSERT_TRUE(
       note_entry(*bank, 3, {kDo, 4, Accidental::None}, 1, 0, entry).ok());
   EXPECT_EQ(entry.note, 0x4F);  // si#3: octave field 2, sharp, si
-  EXPECT_EQ(
-      note_entry(*bank, 3, {kDo, 1, Accidental::None}, 1, 9, entry).problem,
-      EditProblem::NoteCannotSpell);  // si#0 is below octave 1
-  EXPECT_EQ(
-      note_entry(*bank, 3, {kRe, 4, Accidental::None}, 0, 9, entry).problem,
-      EditProblem::NoteLength);
+  EXPECT_EQ(note_entry(*bank, 3, {kDo, 1, Accidental::None}, 1, 9, entry).text,
+            kNoteCannotSpell);  // si#0 is below octave 1
+  EXPECT_EQ(note_entry(*bank, 3, {kRe, 4, Accidental::None}, 0, 9, entry).text,
+            kNotNoteLength);
 }
 
 TEST(NameEditTest, SaysWhatItChanged) {

@@ -50,10 +50,9 @@ void write_song_prefix(const EditOutput& output, int song, bool warning) {
   err.print(": song %d: ", song);
 }
 
-ExitStatus refuse(const EditOutput& output, int song,
-                  const EditResult& result) {
+ExitStatus refuse(const EditOutput& output, int song, const Problem& result) {
   write_song_prefix(output, song, false);
-  write_edit_problem(result, *output.err);
+  write_problem(result, *output.err);
   output.err->write("\n");
   return ExitStatus::Failure;
 }
@@ -65,8 +64,7 @@ ExitStatus refuse_text(const EditOutput& output, int song, const char* text) {
   return ExitStatus::Failure;
 }
 
-ExitStatus outcome(const EditOutput& output, int song,
-                   const EditResult& result) {
+ExitStatus outcome(const EditOutput& output, int song, const Problem& result) {
   return result.ok() ? ExitStatus::Success : refuse(output, song, result);
 }
 
@@ -104,10 +102,9 @@ ExitStatus apply_tempo(const char* const* arguments, int song, SongBank& bank,
     return outcome(output, song, set_tempo_code(bank, song, code));
   }
   double speed = speed_of(arguments[0]);
-  if (speed < 0)
-    return refuse(output, song, {EditProblem::TempoCode, 0, 0, {}});
+  if (speed < 0) return refuse(output, song, edit_refusal(kNotTempoCode));
   NearestTempo nearest;
-  EditResult result = set_tempo_speed(bank, song, speed, nearest);
+  Problem result = set_tempo_speed(bank, song, speed, nearest);
   if (result.ok() && nearest.row.bpm != speed) {
     write_song_prefix(output, song, true);
     output.err->print(
@@ -149,8 +146,8 @@ ExitStatus apply_notes(const char* const* arguments, int song, SongBank& bank,
   int part = part_of(arguments[0]);
   if (part < 0) return refuse_text(output, song, "a part is 1, 2 or 3");
   PartEntries entries;
-  EditResult read = read_note_text(arguments[1], bank, song, entries);
-  read.part = part;
+  Problem read = read_note_text(arguments[1], bank, song, entries);
+  if (read.part >= 0) read.part = part;
   if (!read.ok()) return refuse(output, song, read);
   return outcome(output, song, set_part(bank, song, part, entries));
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-using tonbrel::EditResult;
+using tonbrel::Problem;
 using tonbrel::SongBank;
 
 constexpr std::size_t kEditSize = 5;
@@ -69,7 +69,7 @@ tonbrel::PartEntry entry_of(const Edit& edit) {
 }
 
 // Applies the edit and marks what it may touch.
-EditResult apply(const Edit& e, SongBank& bank, Touched& touched) {
+Problem apply(const Edit& e, SongBank& bank, Touched& touched) {
   int part = e.b % tonbrel::kPartCount;
   int other = e.a % kSongCount;
   auto sa = static_cast<std::int8_t>(e.a);
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Edit edit = {bytes[0], bytes[1] % kSongCount, bytes[2], bytes[3], bytes[4]};
     auto before = std::make_unique<SongBank>(*bank);
     auto touched = std::make_unique<Touched>();
-    EditResult result = apply(edit, *bank, *touched);
+    Problem result = apply(edit, *bank, *touched);
     for (std::size_t at = 0; at < tonbrel::kBankSize; ++at) {
       if (bank->image[at] == before->image[at]) continue;
       check(result.ok(), "a refused edit changes nothing");

@@ -47,10 +47,10 @@ PartEntries part_entries;
 
 bool is_part(int part) { return part >= 0 && part < kPartCount; }
 
-int result_output(const EditResult& result) {
+int result_output(const Problem& result) {
   if (result.ok()) return 0;
   OutputWriter& out = web::begin_text();
-  write_edit_problem(result, out);
+  write_problem(result, out);
   return web::end_text(out);
 }
 
@@ -191,12 +191,11 @@ int tonbrel_put_entry(int song, int part, int step, int insert, int note_number,
   if (note_number != 0) {
     SpelledPitch written = {note_number, octave,
                             static_cast<Accidental>(accidental)};
-    EditResult made =
-        note_entry(open_bank(), song, written, length, step, entry);
-    if (!made.ok())
-      return result_output(EditResult{made.problem, part, step, {}});
+    Problem made = note_entry(open_bank(), song, written, length, step, entry);
+    made.part = part;
+    if (!made.ok()) return result_output(made);
   } else if (length < 1 || length > kStepsPerPart) {
-    return result_output(EditResult{EditProblem::NoteLength, part, step, {}});
+    return result_output(edit_refusal(kNotNoteLength, part, step));
   }
   SongBank& bank = open_bank();
   return result_output(insert ? insert_entry(bank, song, part, step, entry)
