@@ -13,6 +13,7 @@
 
 #include "bank/bank_format.h"
 #include "util/platform.h"
+#include "util/problem.h"
 
 namespace tonbrel {
 
@@ -67,24 +68,16 @@ class SongRecord {
 // below: how far a part is drawn and played.
 int bounded_step_count(const SongRecord& song);
 
-enum class BankLoadError { None, OpenFailed, InvalidData };
-
-// What every program and the web page say of InvalidData.
+// What every program and the web page say of a file that is no bank.
 inline constexpr char kInvalidDataText[] = "invalid data structure";
 
-// What load_song_bank gives: on success the still-open bank file, on
-// OpenFailed the system's text for the error.
-struct BankLoadResult {
-  BankLoadError error = BankLoadError::None;
-  int file = -1;
-  const char* open_error_text = nullptr;
-};
-
 // Opens the existing file at `path` for reading only, reads its first
-// kBankSize bytes into `bank` and checks the signature. On InvalidData the
-// file is closed before the result is returned. (bank_file.cc: not in the
-// web page's core.)
-BankLoadResult load_song_bank(const char* path, SongBank& bank);
+// kBankSize bytes into `bank` and checks the signature: on success the
+// still-open file in `file`; else the system's error of the open, or the
+// refusal kInvalidDataText, with the file closed. The problem names no
+// file: tonbrel's own message names none. (bank_file.cc: not in the web
+// page's core.)
+Problem load_song_bank(const char* path, SongBank& bank, int& file);
 
 // True when the image starts with the signature, its final NUL included.
 bool has_bank_signature(const SongBank& bank);

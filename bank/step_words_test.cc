@@ -78,8 +78,9 @@ std::vector<WrittenNote> notes_to_write(const SongRecord& song, int part,
 TEST(WritePartStepsTest, GivesBackTheStepsOfTheDemoBank) {
   TempDir dir;
   auto demo = std::make_unique<SongBank>();
-  ASSERT_EQ(load_song_bank(dir.demo_bank().c_str(), *demo).error,
-            BankLoadError::None);
+  int file = -1;
+  ASSERT_TRUE(load_song_bank(dir.demo_bank().c_str(), *demo, file).ok());
+  close_file(file);
   auto notes = std::make_unique<PartNotes>();
   for (int k = 0; k < kSongCount; ++k) {
     SongRecord song(*demo, k);

@@ -10,41 +10,30 @@ namespace tonbrel {
 
 namespace {
 
-// Reads the bank file whole, or starts a new bank where there is none and
-// the update may. Gives the file's size, or 0 with a message.
-std::size_t read_the_bank(const BankUpdate& update, const ResolvedFile& file,
-                          BankRoom& room, OutputWriter& err, bool& made) {
+// Reads the bank file whole into the room, with its size, or starts a new
+// bank where there is none and the update may.
+Problem read_the_bank(const BankUpdate& update, const ResolvedFile& file,
+                      BankRoom& room, std::size_t& size, bool& made) {
   int handle = -1;
-  FileResult opened = open_regular_file(file, handle);
-  made = update.make_missing && opened.problem == FileProblem::System &&
+  Problem opened = open_regular_file(file, handle);
+  made = update.make_missing && opened.kind == ProblemKind::System &&
          opened.error == ENOENT;
-  if (made) {
-    make_empty_bank(room.bank);
-    return kBankSize;
-  }
-  if (!opened.ok()) {
-    return report_file_problem(update.program, update.path, opened, {}, err), 0;
-  }
-  long size = read_fully(handle, room.file(), sizeof(room));
-  int read_error = errno;
+  size = kBankSize;
+  if (made) return make_empty_bank(room.bank), Problem{};
+  if (!opened.ok()) return opened;
+  long read = read_fully(handle, room.file(), sizeof(room));
+  Problem problem = read < 0 ? system_problem(errno) : Problem{};
   char extra;
-  bool larger = size == static_cast<long>(sizeof(room)) &&
+  bool larger = read == static_cast<long>(sizeof(room)) &&
                 read_fully(handle, &extra, 1) == 1;
   close_file(handle);
-  if (size < 0) {
-    return report_path_error(update.program, update.path, read_error, err), 0;
+  if (!problem.ok()) return problem;
+  size = static_cast<std::size_t>(read);
+  if (larger) return refusal("the bank file is larger than 4 MiB");
+  if (size < kBankSize || !has_bank_signature(room.bank)) {
+    return refusal(kInvalidDataText);
   }
-  if (larger) {
-    return report_path_text(update.program, update.path,
-                            "the bank file is larger than 4 MiB", err),
-           0;
-  }
-  if (static_cast<std::size_t>(size) < kBankSize ||
-      !has_bank_signature(room.bank)) {
-    return report_path_text(update.program, update.path, kInvalidDataText, err),
-           0;
-  }
-  return static_cast<std::size_t>(size);
+  return {};
 }
 
 // The bank read under the lock, changed and replaced.
@@ -53,14 +42,17 @@ ExitStatus change_and_replace(const BankUpdate& update, BankChange change,
                               const FileFacts& facts, BankRoom& room,
                               OutputWriter& err) {
   bool made = false;
-  std::size_t size = read_the_bank(update, file, room, err, made);
-  if (size == 0) return ExitStatus::Failure;
+  std::size_t size = 0;
+  Problem read = read_the_bank(update, file, room, size, made);
+  if (!read.ok()) {
+    return report_file_problem(update.program, update.path, read, facts, err);
+  }
   ExitStatus changed = change(context, room.bank, err);
   if (changed != ExitStatus::Success) return changed;
-  FileResult replaced =
+  Problem replaced =
       replace_file(file, facts, {room.file(), size}, update.flush);
   // A mistyped bank's name would otherwise make a new bank without a word.
-  if (made && (replaced.ok() || replaced.problem == FileProblem::NotFlushed)) {
+  if (made && (replaced.ok() || replaced.kind == ProblemKind::NotFlushed)) {
     for (std::string_view piece :
          {update.program, ": warning: made a new bank ", update.path, "\n"}) {
       err.write(piece);
@@ -78,13 +70,15 @@ ExitStatus change_and_replace(const BankUpdate& update, BankChange change,
 ExitStatus update_bank(const BankUpdate& update, BankChange change,
                        const void* context, BankRoom& room, OutputWriter& err) {
   ResolvedFile file;
-  if (int error = resolve_file(update.path, file)) {
-    return report_path_error(update.program, update.path, error, err);
+  Problem resolved = resolve_file(update.path, file);
+  if (!resolved.ok()) {
+    return report_file_problem(update.program, update.path, resolved, {}, err);
   }
   FileFacts facts;
-  FileResult checked = check_file(file, update.break_links, facts);
+  Problem checked = check_file(file, update.break_links, facts);
   if (checked.ok() && !facts.exists && !update.make_missing) {
-    return report_path_error(update.program, update.path, ENOENT, err);
+    return report_file_problem(update.program, update.path,
+                               system_problem(ENOENT), facts, err);
   }
   if (!checked.ok()) {
     return report_file_problem(update.program, update.path, checked, facts,
@@ -92,7 +86,7 @@ ExitStatus update_bank(const BankUpdate& update, BankChange change,
   }
   int lock = -1;
   LockWaitMessage wait = {update.program, &err};
-  FileResult locked = lock_file(file.path, facts, tell_lock_wait, &wait, lock);
+  Problem locked = lock_file(file.path, facts, tell_lock_wait, &wait, lock);
   if (!locked.ok()) {
     return report_file_problem(update.program, file.path, locked, facts, err);
   }

@@ -172,11 +172,12 @@ ExitStatus apply_copy(const char* const* arguments, int song, SongBank& bank,
     copy_song(bank, song, bank, into);
     return ExitStatus::Success;
   }
-  BankLoadResult load = load_song_bank(arguments[1], *output.other);
-  if (load.error != BankLoadError::None) {
-    return report_bank_error(output.program, arguments[1], load, *output.err);
+  int file = -1;
+  Problem load = load_song_bank(arguments[1], *output.other, file);
+  if (!load.ok()) {
+    return report_problem_at(output.program, arguments[1], load, *output.err);
   }
-  close_file(load.file);
+  close_file(file);
   copy_song(*output.other, song, bank, into);
   return ExitStatus::Success;
 }

@@ -23,12 +23,11 @@ ExitStatus fail_with(const char* message, OutputWriter& err) {
 ExitStatus write_song(const FileProgram& program, int song_index,
                       const char* bank_path, const FileOutput& out,
                       OutputWriter& err, CloseFunction close_bank) {
-  BankLoadResult load = load_song_bank(bank_path, bank);
-  if (load.error != BankLoadError::None) {
-    return report_bank_error(program.name, bank_path, load, err);
-  }
+  int bank_file = -1;
+  Problem load = load_song_bank(bank_path, bank, bank_file);
+  if (!load.ok()) return report_problem_at(program.name, bank_path, load, err);
   std::string_view file = program.build(SongRecord(bank, song_index));
-  ExitStatus status = close_song_bank(load.file, close_bank)
+  ExitStatus status = close_song_bank(bank_file, close_bank)
                           ? ExitStatus::Success
                           : ExitStatus::CloseFailed;
   int write_error = out.sink(out.context, file.data(), file.size());

@@ -19,26 +19,20 @@ ExitStatus report_song_number_range(const char* program, OutputWriter& err) {
   return ExitStatus::Failure;
 }
 
-ExitStatus report_load_error(const char* program, const BankLoadResult& load,
-                             OutputWriter& err) {
-  if (load.error == BankLoadError::OpenFailed) {
-    err.print("%s: %s\n", program, load.open_error_text);
-  } else {
-    err.write(program);
-    err.write(": ");
-    err.write(kInvalidDataText);
-    err.write("\n");
-  }
-  return ExitStatus::Failure;
+ExitStatus report_problem(const char* program, const Problem& problem,
+                          OutputWriter& err) {
+  err.write(program);
+  err.write(": ");
+  write_problem(problem, err);
+  err.write("\n");
+  return problem.kind == ProblemKind::NotFlushed ? ExitStatus::NotFlushed
+                                                 : ExitStatus::Failure;
 }
 
-ExitStatus report_bank_error(const char* program, const char* path,
-                             const BankLoadResult& load, OutputWriter& err) {
-  return report_path_text(program, path,
-                          load.error == BankLoadError::OpenFailed
-                              ? load.open_error_text
-                              : kInvalidDataText,
-                          err);
+ExitStatus report_problem_at(const char* program, const char* path,
+                             Problem problem, OutputWriter& err) {
+  problem.file = path;
+  return report_problem(program, problem, err);
 }
 
 HelpAsked help_asked(int argc, const char* const* argv) {
@@ -70,53 +64,36 @@ ExitStatus report_write_error(const char* program, int error,
 
 ExitStatus report_path_text(const char* program, const char* path,
                             std::string_view text, OutputWriter& err) {
-  for (std::string_view piece :
-       {std::string_view(program), std::string_view(": "),
-        std::string_view(path), std::string_view(": "), text,
-        std::string_view("\n")}) {
-    err.write(piece);
-  }
-  return ExitStatus::Failure;
+  return report_problem_at(program, path, refusal(text), err);
 }
 
 ExitStatus report_path_error(const char* program, const char* path, int error,
                              OutputWriter& err) {
-  return report_path_text(program, path, std::strerror(error), err);
+  return report_problem_at(program, path, system_problem(error), err);
 }
 
 ExitStatus report_file_problem(const char* program, const char* path,
-                               const FileResult& result, const FileFacts& facts,
+                               const Problem& problem, const FileFacts& facts,
                                OutputWriter& err) {
   char lock[kLongestPath + sizeof(".lock")];
   char links[kLinksRoom];
-  switch (result.problem) {
-    case FileProblem::NotRegular:
+  switch (problem.kind) {
+    case ProblemKind::NotRegular:
       return report_path_text(program, path, "the bank is not a regular file",
                               err);
-    case FileProblem::ReadOnly:
+    case ProblemKind::ReadOnly:
       return report_path_text(program, path, "the bank is read-only", err);
-    case FileProblem::Linked:
+    case ProblemKind::Linked:
       std::snprintf(links, sizeof(links),
                     "the bank has %u hard links, and replacing it would split "
                     "them (--break-links replaces it all the same)",
                     facts.links);
       return report_path_text(program, path, links, err);
-    case FileProblem::LockNotRegular:
+    case ProblemKind::LockNotRegular:
       std::snprintf(lock, sizeof(lock), "%s.lock", path);
-      return report_path_text(program, lock,
-                              "the lock is a link or no regular file of its "
-                              "own, and is never opened",
-                              err);
-    case FileProblem::NotFlushed:
-      err.write(program);
-      err.write(": ");
-      err.write(path);
-      err.write(": written, but its folder could not be flushed: ");
-      err.write(std::strerror(result.error));
-      err.write("\n");
-      return ExitStatus::NotFlushed;
+      return report_problem_at(program, lock, problem, err);
     default:
-      return report_path_error(program, path, result.error, err);
+      return report_problem_at(program, path, problem, err);
   }
 }
 

@@ -9,20 +9,22 @@
 #include "cli/exit_status.h"
 #include "util/file_replace.h"
 #include "util/output_writer.h"
+#include "util/problem.h"
 
 namespace tonbrel {
 
 ExitStatus report_song_number_range(const char* program, OutputWriter& err);
 
-// The system's text for a failed open, or the invalid-data message:
-// tonbrel's own, which names no file.
-ExitStatus report_load_error(const char* program, const BankLoadResult& load,
-                             OutputWriter& err);
+// "PROGRAM: " and the problem whole, on a line of its own: Failure, or
+// NotFlushed for a file that holds its new bytes. tonbrel's messages name
+// no file: "tonbrel: invalid data structure".
+ExitStatus report_problem(const char* program, const Problem& problem,
+                          OutputWriter& err);
 
-// The same after the bank's path, as the other programs say it:
+// The same, naming `path` as the other programs do:
 // "tonbrel-midi: songs.bank: invalid data structure".
-ExitStatus report_bank_error(const char* program, const char* path,
-                             const BankLoadResult& load, OutputWriter& err);
+ExitStatus report_problem_at(const char* program, const char* path,
+                             Problem problem, OutputWriter& err);
 
 // What a command line of one argument, -h, --help or --version, asks for.
 enum class HelpAsked { None, Help, Version };
@@ -46,11 +48,11 @@ ExitStatus report_path_text(const char* program, const char* path,
 ExitStatus report_path_error(const char* program, const char* path, int error,
                              OutputWriter& err);
 
-// What replacing the bank at `path` found, with its facts: Failure, or
-// NotFlushed where the bank holds the new bytes. For a problem of the
-// lock, `path` is the resolved file's, beside which the lock is.
+// A problem of reading, locking or replacing the bank at `path`, in the
+// bank's words, with its facts. For a problem of the lock, `path` is the
+// resolved file's, beside which the lock is.
 ExitStatus report_file_problem(const char* program, const char* path,
-                               const FileResult& result, const FileFacts& facts,
+                               const Problem& problem, const FileFacts& facts,
                                OutputWriter& err);
 
 // "PROGRAM: waiting for LOCK", said and flushed at once: a LockWait whose

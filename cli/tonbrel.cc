@@ -40,17 +40,16 @@ ExitStatus finish_output(ExitStatus status, OutputWriter& out,
 
 ExitStatus write_list_or_sheet(const RunRequest& request, OutputWriter& out,
                                OutputWriter& err, CloseFunction close_bank) {
-  BankLoadResult load = load_song_bank(request.bank_path, bank);
-  if (load.error != BankLoadError::None) {
-    return report_load_error(kProgram, load, err);
-  }
+  int file = -1;
+  Problem load = load_song_bank(request.bank_path, bank, file);
+  if (!load.ok()) return report_problem(kProgram, load, err);
   if (request.mode == RunMode::List) {
     write_song_list(bank, out);
     // The bank file is left for the end of the process to close.
     return finish_output(ExitStatus::Success, out, err);
   }
   write_score_sheet(bank, request.song_index, out);
-  ExitStatus status = close_song_bank(load.file, close_bank)
+  ExitStatus status = close_song_bank(file, close_bank)
                           ? ExitStatus::Success
                           : ExitStatus::CloseFailed;
   return finish_output(status, out, err);

@@ -238,8 +238,7 @@ void remove_if_stale_book(void* parent, const char* name) {
 // and removes the killed ones.
 ExitStatus lock_target(OutputWriter& err) {
   LockWaitMessage wait = {kProgram, &err};
-  FileResult locked =
-      lock_file(book.target, {}, tell_lock_wait, &wait, book.lock);
+  Problem locked = lock_file(book.target, {}, tell_lock_wait, &wait, book.lock);
   if (!locked.ok()) {
     return report_file_problem(kProgram, book.target, locked, {}, err);
   }
@@ -299,15 +298,14 @@ ExitStatus run(int argc, const char* const* argv, OutputWriter& out,
     return ExitStatus::Failure;
   }
   book.bank_path = argv[1];
-  BankLoadResult load = load_song_bank(argv[1], bank);
-  if (load.error != BankLoadError::None) {
-    return report_bank_error(kProgram, argv[1], load, err);
-  }
+  int bank_file = -1;
+  Problem load = load_song_bank(argv[1], bank, bank_file);
+  if (!load.ok()) return report_problem_at(kProgram, argv[1], load, err);
   book.lock = -1;
   ExitStatus status = make_folder(argv[2], err);
   if (status == ExitStatus::Success) status = fill_book(err);
   if (book.lock >= 0) remove_lock(book.target, book.lock);
-  bool closed = close_song_bank(load.file, close_bank);
+  bool closed = close_song_bank(bank_file, close_bank);
   if (status != ExitStatus::Success) return status;
   return closed ? ExitStatus::Success : ExitStatus::CloseFailed;
 }

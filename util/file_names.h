@@ -31,13 +31,16 @@ inline constexpr char kSeparators[] = "/\\";
 inline constexpr char kSeparators[] = "/";
 #endif
 
-// `path` as the file's, where its names fit beside it: 0 or ENAMETOOLONG.
-inline int set_resolved_path(ResolvedFile& file, const char* path,
-                             std::size_t size) {
-  if (size + kLongestAddition >= kLongestPath) return ENAMETOOLONG;
+// `path` as the file's, where its names fit beside it: else the system's
+// ENAMETOOLONG.
+inline Problem set_resolved_path(ResolvedFile& file, const char* path,
+                                 std::size_t size) {
+  if (size + kLongestAddition >= kLongestPath) {
+    return system_problem(ENAMETOOLONG);
+  }
   std::memcpy(file.path, path, size);
   file.path[size] = '\0';
-  return 0;
+  return {};
 }
 
 // The folder part of `path` with its separator, "" for a bare name.
@@ -89,12 +92,12 @@ inline bool is_made_beside(std::string_view name, std::string_view base,
 
 // The folder's flush after the rename, where a failure leaves the file
 // replaced: NotFlushed.
-inline FileResult flush_after_rename(const ResolvedFile& file,
-                                     FlushFolder flush) {
+inline Problem flush_after_rename(const ResolvedFile& file, FlushFolder flush) {
   char folder[kLongestPath];
   folder_of(file.path, folder);
-  int error = flush(folder);
-  return error == 0 ? FileResult{} : FileResult{FileProblem::NotFlushed, error};
+  Problem flushed = flush(folder);
+  if (flushed.ok()) return flushed;
+  return Problem{.kind = ProblemKind::NotFlushed, .error = flushed.error};
 }
 
 }  // namespace tonbrel

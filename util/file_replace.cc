@@ -31,15 +31,13 @@ constexpr std::chrono::milliseconds kLockTry{10};
 // is followed at the last name.
 constexpr int kOpenQuietly = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
 
-FileResult system_error(int error) { return {FileProblem::System, error}; }
-
 // What a link names, taken from the link's own folder when relative.
-int follow_link(ResolvedFile& file, const char* target, std::size_t size) {
+Problem follow_link(ResolvedFile& file, const char* target, std::size_t size) {
   if (target[0] == '/') return set_resolved_path(file, target, size);
   char joined[kLongestPath];
   folder_of(file.path, joined);
   std::size_t folder = std::strlen(joined);
-  if (folder + 1 + size >= kLongestPath) return ENAMETOOLONG;
+  if (folder + 1 + size >= kLongestPath) return system_problem(ENAMETOOLONG);
   joined[folder] = '/';
   std::memcpy(joined + folder + 1, target, size);
   return set_resolved_path(file, joined, folder + 1 + size);
@@ -53,31 +51,31 @@ bool is_lone_regular_file(const struct stat& status) {
 
 // The file that was opened as the lock's, which a link or another file
 // may have taken the place of since it was looked at.
-FileResult check_open_lock(int lock) {
+Problem check_open_lock(int lock) {
   struct stat status;
-  if (fstat(lock, &status) != 0) return system_error(errno);
+  if (fstat(lock, &status) != 0) return system_problem(errno);
   return is_lone_regular_file(status)
-             ? FileResult{}
-             : FileResult{FileProblem::LockNotRegular, 0};
+             ? Problem{}
+             : Problem{.kind = ProblemKind::LockNotRegular};
 }
 
 // Opens the lock's file, making it where it is missing.
-FileResult open_lock(const char* lock_path, const FileFacts& facts, int& lock) {
+Problem open_lock(const char* lock_path, const FileFacts& facts, int& lock) {
   for (;;) {
     struct stat status;
     bool missing = lstat(lock_path, &status) != 0;
-    if (missing && errno != ENOENT) return system_error(errno);
+    if (missing && errno != ENOENT) return system_problem(errno);
     if (!missing && !is_lone_regular_file(status)) {
-      return {FileProblem::LockNotRegular, 0};
+      return Problem{.kind = ProblemKind::LockNotRegular};
     }
     int flags = O_RDWR | kOpenQuietly | (missing ? O_CREAT | O_EXCL : 0);
     lock = open(lock_path, flags, kNewFileMode);
     if (lock < 0 && missing && errno == EEXIST) continue;
     if (lock < 0) {
-      return errno == ELOOP ? FileResult{FileProblem::LockNotRegular, 0}
-                            : system_error(errno);
+      return errno == ELOOP ? Problem{.kind = ProblemKind::LockNotRegular}
+                            : system_problem(errno);
     }
-    FileResult checked = check_open_lock(lock);
+    Problem checked = check_open_lock(lock);
     if (!checked.ok()) {
       close(lock);
       return checked;
@@ -98,18 +96,18 @@ bool try_lock(int lock) {
   return true;
 }
 
-int wait_for_lock(int lock, const char* lock_path, LockWait on_wait,
-                  void* context) {
+Problem wait_for_lock(int lock, const char* lock_path, LockWait on_wait,
+                      void* context) {
   for (int tries = 0; tries < kQuietLockTries; ++tries) {
-    if (try_lock(lock)) return 0;
-    if (errno != EWOULDBLOCK) return errno;
+    if (try_lock(lock)) return {};
+    if (errno != EWOULDBLOCK) return system_problem(errno);
     std::this_thread::sleep_for(kLockTry);
   }
   on_wait(context, lock_path);
   while (flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) return errno;
+    if (errno != EINTR) return system_problem(errno);
   }
-  return 0;
+  return {};
 }
 
 bool names_lock(const char* lock_path, int lock) {
@@ -128,72 +126,82 @@ mode_t mode_for(const FileFacts& facts) {
 
 // The owner first: a change of owner clears the set-user and set-group
 // bits that the mode then gives back.
-int fill_new_file(int file, std::string_view bytes, const FileFacts& facts) {
+Problem fill_new_file(int file, std::string_view bytes,
+                      const FileFacts& facts) {
   if (facts.exists && fchown(file, facts.owner, facts.group) != 0 &&
       errno != EPERM) {
-    return errno;
+    return system_problem(errno);
   }
-  if (fchmod(file, mode_for(facts)) != 0) return errno;
-  int error = write_fully(file, bytes.data(), bytes.size());
-  if (error != 0) return error;
-  return fsync(file) == 0 ? 0 : errno;
+  if (fchmod(file, mode_for(facts)) != 0) return system_problem(errno);
+  if (int error = write_fully(file, bytes.data(), bytes.size())) {
+    return system_problem(error);
+  }
+  return fsync(file) == 0 ? Problem{} : system_problem(errno);
 }
 
 }  // namespace
 
-int resolve_file(const char* path, ResolvedFile& file) {
-  int error = set_resolved_path(file, path, std::strlen(path));
-  for (int link = 0; error == 0 && link < kMostLinks; ++link) {
+Problem resolve_file(const char* path, ResolvedFile& file) {
+  Problem problem = set_resolved_path(file, path, std::strlen(path));
+  for (int link = 0; problem.ok() && link < kMostLinks; ++link) {
     char target[kLongestPath];
     ssize_t size = readlink(file.path, target, sizeof(target));
     // Not a link (EINVAL), or nothing there yet: the path names the file.
-    if (size < 0) return errno == EINVAL || errno == ENOENT ? 0 : errno;
-    if (static_cast<std::size_t>(size) >= sizeof(target)) return ENAMETOOLONG;
-    error = follow_link(file, target, static_cast<std::size_t>(size));
+    if (size < 0) {
+      return errno == EINVAL || errno == ENOENT ? Problem{}
+                                                : system_problem(errno);
+    }
+    if (static_cast<std::size_t>(size) >= sizeof(target)) {
+      return system_problem(ENAMETOOLONG);
+    }
+    problem = follow_link(file, target, static_cast<std::size_t>(size));
   }
-  return error != 0 ? error : ELOOP;
+  return problem.ok() ? system_problem(ELOOP) : problem;
 }
 
-FileResult check_file(const ResolvedFile& file, bool split_links,
-                      FileFacts& facts) {
+Problem check_file(const ResolvedFile& file, bool split_links,
+                   FileFacts& facts) {
   facts = FileFacts{};
   struct stat status;
   if (lstat(file.path, &status) != 0) {
-    return errno == ENOENT ? FileResult{} : system_error(errno);
+    return errno == ENOENT ? Problem{} : system_problem(errno);
   }
   facts = {true, static_cast<unsigned>(status.st_nlink), status.st_uid,
            status.st_gid, status.st_mode};
-  if (!S_ISREG(status.st_mode)) return {FileProblem::NotRegular, 0};
-  if (!(status.st_mode & S_IWUSR)) return {FileProblem::ReadOnly, 0};
-  if (status.st_nlink > 1 && !split_links) return {FileProblem::Linked, 0};
+  if (!S_ISREG(status.st_mode)) return Problem{.kind = ProblemKind::NotRegular};
+  if (!(status.st_mode & S_IWUSR))
+    return Problem{.kind = ProblemKind::ReadOnly};
+  if (status.st_nlink > 1 && !split_links)
+    return Problem{.kind = ProblemKind::Linked};
   return {};
 }
 
-FileResult open_regular_file(const ResolvedFile& file, int& descriptor) {
+Problem open_regular_file(const ResolvedFile& file, int& descriptor) {
   descriptor = open(file.path, O_RDONLY | kOpenQuietly);
   if (descriptor < 0) {
-    return errno == ELOOP ? FileResult{FileProblem::NotRegular, 0}
-                          : system_error(errno);
+    return errno == ELOOP ? Problem{.kind = ProblemKind::NotRegular}
+                          : system_problem(errno);
   }
   struct stat status;
   int error = fstat(descriptor, &status) == 0 ? 0 : errno;
   if (error == 0 && S_ISREG(status.st_mode)) return {};
   close(descriptor);
   descriptor = -1;
-  return error != 0 ? system_error(error)
-                    : FileResult{FileProblem::NotRegular, 0};
+  return error != 0 ? system_problem(error)
+                    : Problem{.kind = ProblemKind::NotRegular};
 }
 
-FileResult lock_file(const char* path, const FileFacts& facts, LockWait on_wait,
-                     void* context, int& lock) {
+Problem lock_file(const char* path, const FileFacts& facts, LockWait on_wait,
+                  void* context, int& lock) {
   char lock_path[kLongestPath];
   lock_path_of(path, lock_path);
   for (;;) {
-    FileResult opened = open_lock(lock_path, facts, lock);
+    Problem opened = open_lock(lock_path, facts, lock);
     if (!opened.ok()) return opened;
-    if (int error = wait_for_lock(lock, lock_path, on_wait, context)) {
+    Problem waited = wait_for_lock(lock, lock_path, on_wait, context);
+    if (!waited.ok()) {
       close(lock);
-      return system_error(error);
+      return waited;
     }
     // A lock whose file was removed while this waited is no lock.
     if (names_lock(lock_path, lock)) return {};
@@ -210,26 +218,28 @@ void remove_lock(const char* path, int lock) {
   close(lock);
 }
 
-int flush_folder(const char* folder) {
+Problem flush_folder(const char* folder) {
   int handle = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return errno;
+  if (handle < 0) return system_problem(errno);
   int error = fsync(handle) == 0 ? 0 : errno;
   close(handle);
-  return error;
+  return error == 0 ? Problem{} : system_problem(error);
 }
 
-FileResult replace_file(const ResolvedFile& file, const FileFacts& facts,
-                        std::string_view bytes, FlushFolder flush) {
+Problem replace_file(const ResolvedFile& file, const FileFacts& facts,
+                     std::string_view bytes, FlushFolder flush) {
   char new_path[kLongestPath];
   new_file_template(file.path, new_path);
   int written = mkostemp(new_path, O_CLOEXEC);
-  if (written < 0) return system_error(errno);
-  int error = fill_new_file(written, bytes, facts);
-  if (close(written) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(new_path, file.path) != 0) error = errno;
-  if (error != 0) {
+  if (written < 0) return system_problem(errno);
+  Problem problem = fill_new_file(written, bytes, facts);
+  if (close(written) != 0 && problem.ok()) problem = system_problem(errno);
+  if (problem.ok() && rename(new_path, file.path) != 0) {
+    problem = system_problem(errno);
+  }
+  if (!problem.ok()) {
     unlink(new_path);
-    return system_error(error);
+    return problem;
   }
   return flush_after_rename(file, flush);
 }

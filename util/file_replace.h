@@ -9,8 +9,8 @@
 // new file takes what the umask leaves of 0666); it is flushed to the disk
 // and renamed over the file. A failure before the rename leaves the file
 // as it was and no new file behind. After the rename the folder is
-// flushed; a failure there is NotFlushed: the file holds the new bytes
-// whole, but a crash of the system could still lose them. A lock on the
+// flushed; a failure there is ProblemKind::NotFlushed: the file holds the new
+// bytes whole, but a crash of the system could still lose them. A lock on the
 // empty regular file NAME.lock beside the file, which stays (or is
 // removed, for a lock that need not), keeps two replacers from losing each
 // other's change; under it, the new files that killed replacers left are
@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "util/problem.h"
+
 namespace tonbrel {
 
 inline constexpr std::size_t kLongestPath = 4096;
@@ -30,22 +32,6 @@ inline constexpr std::size_t kLongestPath = 4096;
 // The file that a path resolves to.
 struct ResolvedFile {
   char path[kLongestPath];
-};
-
-enum class FileProblem {
-  None,
-  System,          // the system's error, in FileResult::error
-  NotRegular,      // a folder, FIFO, device or other
-  ReadOnly,        // its owner may not write it
-  Linked,          // it has more than one hard link
-  LockNotRegular,  // NAME.lock is a link or something but a regular file
-  NotFlushed,      // replaced, but its folder not flushed: error says why
-};
-
-struct FileResult {
-  FileProblem problem = FileProblem::None;
-  int error = 0;  // an errno value, for System and NotFlushed
-  bool ok() const { return problem == FileProblem::None; }
 };
 
 // What replacing the file keeps of it, as check_file finds it.
@@ -57,19 +43,19 @@ struct FileFacts {
   unsigned mode;
 };
 
-// 0, or an errno value: ENAMETOOLONG where a path, the lock's name or the
-// new file's name would not fit in kLongestPath, ELOOP for a loop of links.
-int resolve_file(const char* path, ResolvedFile& file);
+// The system's error ENAMETOOLONG where a path, the lock's name or the new
+// file's name would not fit in kLongestPath, ELOOP for a loop of links.
+Problem resolve_file(const char* path, ResolvedFile& file);
 
 // Finds whether the file can be replaced, without opening it: it is
 // missing, or a regular file that its owner may write with one hard link
 // (or any number where `split_links`).
-FileResult check_file(const ResolvedFile& file, bool split_links,
-                      FileFacts& facts);
+Problem check_file(const ResolvedFile& file, bool split_links,
+                   FileFacts& facts);
 
 // Opens the file for reading without waiting for a writer or a device, in
 // `descriptor`; what is no regular file is closed again and refused.
-FileResult open_regular_file(const ResolvedFile& file, int& descriptor);
+Problem open_regular_file(const ResolvedFile& file, int& descriptor);
 
 // A lock that another holds is tried this many times, 10 ms apart, before
 // the wait is told and the lock waited for.
@@ -82,8 +68,8 @@ using LockWait = void (*)(void* context, const char* lock_path);
 // Takes the lock PATH.lock, waiting while another holds it, in `lock` for
 // unlock_file. A new lock takes the owner of `facts` where it exists and
 // the process may give it.
-FileResult lock_file(const char* path, const FileFacts& facts, LockWait on_wait,
-                     void* context, int& lock);
+Problem lock_file(const char* path, const FileFacts& facts, LockWait on_wait,
+                  void* context, int& lock);
 void unlock_file(int lock);
 
 // Removes PATH.lock and lets the lock go, for a lock that need not stay:
@@ -95,14 +81,14 @@ void remove_lock(const char* path, int lock);
 // REQUIRES: the file's lock is held.
 void remove_stale_new_files(const ResolvedFile& file);
 
-// Flushes a folder to the disk: 0, or an errno value. Handed in, so that a
-// test can hand in one that fails.
-using FlushFolder = int (*)(const char* folder);
-int flush_folder(const char* folder);
+// Flushes a folder to the disk. Handed in, so that a test can hand in one
+// that fails.
+using FlushFolder = Problem (*)(const char* folder);
+Problem flush_folder(const char* folder);
 
 // REQUIRES: `facts` are check_file's for this file, which held.
-FileResult replace_file(const ResolvedFile& file, const FileFacts& facts,
-                        std::string_view bytes, FlushFolder flush);
+Problem replace_file(const ResolvedFile& file, const FileFacts& facts,
+                     std::string_view bytes, FlushFolder flush);
 
 }  // namespace tonbrel
 

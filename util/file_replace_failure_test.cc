@@ -18,13 +18,12 @@ namespace tonbrel {
 namespace {
 
 // A replace of `path` with "new" as tonbrel-import makes it.
-FileResult replace_with_new(const std::string& path) {
+Problem replace_with_new(const std::string& path) {
   ResolvedFile file;
-  if (int error = resolve_file(path.c_str(), file)) {
-    return {FileProblem::System, error};
-  }
+  Problem resolved = resolve_file(path.c_str(), file);
+  if (!resolved.ok()) return resolved;
   FileFacts facts;
-  FileResult checked = check_file(file, false, facts);
+  Problem checked = check_file(file, false, facts);
   if (!checked.ok()) return checked;
   return replace_file(file, facts, "new", flush_folder);
 }
@@ -33,26 +32,26 @@ struct FailureCase {
   Call call;
   int error;
   int skip;
-  FileProblem problem;
+  ProblemKind problem;
   int result_error;
   const char* left;  // the file's bytes after the replace
 };
 
 TEST(ReplaceFailureTest, AFailedCallLeavesTheFileAsItWasAndNothingBeside) {
   const FailureCase cases[] = {
-      {Call::Readlink, EIO, 0, FileProblem::System, EIO, "old"},
-      {Call::Lstat, EIO, 0, FileProblem::System, EIO, "old"},
-      {Call::Fchown, EIO, 0, FileProblem::System, EIO, "old"},
-      {Call::Fchmod, EIO, 0, FileProblem::System, EIO, "old"},
-      {Call::Fsync, EIO, 0, FileProblem::System, EIO, "old"},
-      {Call::Close, EIO, 0, FileProblem::System, EIO, "old"},
-      {Call::Rename, EXDEV, 0, FileProblem::System, EXDEV, "old"},
-      {Call::Mkostemp, EMFILE, 0, FileProblem::System, EMFILE, "old"},
+      {Call::Readlink, EIO, 0, ProblemKind::System, EIO, "old"},
+      {Call::Lstat, EIO, 0, ProblemKind::System, EIO, "old"},
+      {Call::Fchown, EIO, 0, ProblemKind::System, EIO, "old"},
+      {Call::Fchmod, EIO, 0, ProblemKind::System, EIO, "old"},
+      {Call::Fsync, EIO, 0, ProblemKind::System, EIO, "old"},
+      {Call::Close, EIO, 0, ProblemKind::System, EIO, "old"},
+      {Call::Rename, EXDEV, 0, ProblemKind::System, EXDEV, "old"},
+      {Call::Mkostemp, EMFILE, 0, ProblemKind::System, EMFILE, "old"},
       // A process that may not give the file its owner goes on.
-      {Call::Fchown, EPERM, 0, FileProblem::None, 0, "new"},
+      {Call::Fchown, EPERM, 0, ProblemKind::None, 0, "new"},
       // After the rename: the new bytes are whole, the folder unflushed.
-      {Call::Fsync, EIO, 1, FileProblem::NotFlushed, EIO, "new"},
-      {Call::Open, EMFILE, 0, FileProblem::NotFlushed, EMFILE, "new"},
+      {Call::Fsync, EIO, 1, ProblemKind::NotFlushed, EIO, "new"},
+      {Call::Open, EMFILE, 0, ProblemKind::NotFlushed, EMFILE, "new"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.call));
@@ -60,9 +59,9 @@ TEST(ReplaceFailureTest, AFailedCallLeavesTheFileAsItWasAndNothingBeside) {
     std::string bank = dir.file("songs.bank");
     write_file(bank, "old");
     fail_call(c.call, c.error, c.skip);
-    FileResult result = replace_with_new(bank);
+    Problem result = replace_with_new(bank);
     EXPECT_TRUE(stop_failing_calls());
-    EXPECT_EQ(result.problem, c.problem);
+    EXPECT_EQ(result.kind, c.problem);
     EXPECT_EQ(result.error, c.result_error);
     EXPECT_EQ(read_file(bank), c.left);
     EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"songs.bank"});
@@ -84,16 +83,19 @@ TEST(ReplaceFailureTest, ALockRetriesWhatWasInterruptedAndSaysWhatFailed) {
     Call call;
     int error;
     int skip;
-    FileResult result;
+    Problem result;
   };
   const Case cases[] = {
       {Call::Flock, EINTR, 0, {}},
-      {Call::Flock, ENOLCK, 0, {FileProblem::System, ENOLCK}},
-      {Call::Lstat, EIO, 0, {FileProblem::System, EIO}},
+      {Call::Flock, ENOLCK, 0,
+       Problem{.kind = ProblemKind::System, .error = ENOLCK}},
+      {Call::Lstat, EIO, 0, Problem{.kind = ProblemKind::System, .error = EIO}},
       // A link put in the lock's place after it was looked at.
-      {Call::Open, ELOOP, 0, {FileProblem::LockNotRegular, 0}},
-      {Call::Open, EMFILE, 0, {FileProblem::System, EMFILE}},
-      {Call::Fstat, EIO, 0, {FileProblem::System, EIO}},
+      {Call::Open, ELOOP, 0,
+       Problem{.kind = ProblemKind::LockNotRegular, .error = 0}},
+      {Call::Open, EMFILE, 0,
+       Problem{.kind = ProblemKind::System, .error = EMFILE}},
+      {Call::Fstat, EIO, 0, Problem{.kind = ProblemKind::System, .error = EIO}},
       // A process that may not give the lock the bank's owner goes on.
       {Call::Fchown, EPERM, 0, {}},
       // The lock's name checked after the wait: looked at again.
@@ -107,10 +109,10 @@ TEST(ReplaceFailureTest, ALockRetriesWhatWasInterruptedAndSaysWhatFailed) {
     write_file(bank, "old");
     fail_call(c.call, c.error, c.skip);
     int lock = -1;
-    FileResult locked =
+    Problem locked =
         lock_file(bank.c_str(), bank_facts(), never_told, nullptr, lock);
     EXPECT_TRUE(stop_failing_calls());
-    EXPECT_EQ(locked.problem, c.result.problem);
+    EXPECT_EQ(locked.kind, c.result.kind);
     EXPECT_EQ(locked.error, c.result.error);
     if (locked.ok()) unlock_file(lock);
   }
@@ -127,9 +129,11 @@ void release_held_lock(void* held, const char*) {
 TEST(ReplaceFailureTest, AWaitForALockGoesOnWhenInterruptedAndSaysAFailure) {
   struct Case {
     int error;
-    FileResult result;
+    Problem result;
   };
-  const Case cases[] = {{EINTR, {}}, {ENOLCK, {FileProblem::System, ENOLCK}}};
+  const Case cases[] = {
+      {EINTR, {}},
+      {ENOLCK, Problem{.kind = ProblemKind::System, .error = ENOLCK}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     TempDir dir;
@@ -140,10 +144,10 @@ TEST(ReplaceFailureTest, AWaitForALockGoesOnWhenInterruptedAndSaysAFailure) {
     // Every quiet try finds the lock held; the wait after them fails.
     fail_call(Call::Flock, c.error, kQuietLockTries);
     int lock = -1;
-    FileResult locked =
+    Problem locked =
         lock_file(bank.c_str(), {}, release_held_lock, &held, lock);
     EXPECT_TRUE(stop_failing_calls());
-    EXPECT_EQ(locked.problem, c.result.problem);
+    EXPECT_EQ(locked.kind, c.result.kind);
     EXPECT_EQ(locked.error, c.result.error);
     if (locked.ok()) unlock_file(lock);
   }
@@ -153,12 +157,13 @@ TEST(ReplaceFailureTest, ABankThatCannotBeLookedAtOnceOpenSaysTheSystemsError) {
   struct Case {
     Call call;
     int error;
-    FileResult result;
+    Problem result;
   };
   const Case cases[] = {
-      {Call::Open, ELOOP, {FileProblem::NotRegular, 0}},
-      {Call::Open, EACCES, {FileProblem::System, EACCES}},
-      {Call::Fstat, EIO, {FileProblem::System, EIO}},
+      {Call::Open, ELOOP, Problem{.kind = ProblemKind::NotRegular, .error = 0}},
+      {Call::Open, EACCES,
+       Problem{.kind = ProblemKind::System, .error = EACCES}},
+      {Call::Fstat, EIO, Problem{.kind = ProblemKind::System, .error = EIO}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.call));
@@ -166,12 +171,12 @@ TEST(ReplaceFailureTest, ABankThatCannotBeLookedAtOnceOpenSaysTheSystemsError) {
     std::string bank = dir.file("songs.bank");
     write_file(bank, "old");
     ResolvedFile file;
-    ASSERT_EQ(resolve_file(bank.c_str(), file), 0);
+    ASSERT_TRUE(resolve_file(bank.c_str(), file).ok());
     fail_call(c.call, c.error);
     int descriptor = 0;
-    FileResult opened = open_regular_file(file, descriptor);
+    Problem opened = open_regular_file(file, descriptor);
     EXPECT_TRUE(stop_failing_calls());
-    EXPECT_EQ(opened.problem, c.result.problem);
+    EXPECT_EQ(opened.kind, c.result.kind);
     EXPECT_EQ(opened.error, c.result.error);
     EXPECT_EQ(descriptor, -1);
   }

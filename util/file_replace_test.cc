@@ -29,29 +29,30 @@ namespace fs = std::filesystem;
 int replace(const std::string& path, std::string_view bytes,
             FlushFolder flush = flush_folder) {
   ResolvedFile file;
-  if (int error = resolve_file(path.c_str(), file)) return error;
+  Problem resolved = resolve_file(path.c_str(), file);
+  if (!resolved.ok()) return resolved.error;
   FileFacts facts;
-  FileResult checked = check_file(file, false, facts);
+  Problem checked = check_file(file, false, facts);
   if (!checked.ok()) return checked.error != 0 ? checked.error : -1;
-  FileResult replaced = replace_file(file, facts, bytes, flush);
+  Problem replaced = replace_file(file, facts, bytes, flush);
   return replaced.ok() ? 0 : replaced.error;
 }
 
-FileProblem problem_of(const std::string& path, bool split_links = false) {
+ProblemKind problem_of(const std::string& path, bool split_links = false) {
   ResolvedFile file;
-  EXPECT_EQ(resolve_file(path.c_str(), file), 0);
+  EXPECT_TRUE(resolve_file(path.c_str(), file).ok());
   FileFacts facts;
-  return check_file(file, split_links, facts).problem;
+  return check_file(file, split_links, facts).kind;
 }
 
 void never_told(void*, const char*) { ADD_FAILURE() << "told of a wait"; }
 
 // The lock's problem, and the lock let go again.
-FileProblem lock_problem(const std::string& path) {
+ProblemKind lock_problem(const std::string& path) {
   int lock = -1;
-  FileResult locked = lock_file(path.c_str(), {}, never_told, nullptr, lock);
+  Problem locked = lock_file(path.c_str(), {}, never_told, nullptr, lock);
   if (locked.ok()) unlock_file(lock);
-  return locked.problem;
+  return locked.kind;
 }
 
 TEST(ReplaceFileTest, ReplacesAFileAndMakesAMissingOneLeavingNothingElse) {
@@ -69,7 +70,7 @@ TEST(ReplaceFileTest, RefusesWhatCannotBeReplacedAndChangesNothing) {
   std::string bank = dir.file("songs.bank");
   write_file(bank, "kept");
   EXPECT_EQ(replace(dir.file("missing/songs.bank"), "new"), ENOENT);
-  EXPECT_EQ(problem_of(dir.path()), FileProblem::NotRegular);
+  EXPECT_EQ(problem_of(dir.path()), ProblemKind::NotRegular);
   EXPECT_EQ(replace(std::string(kLongestPath, 'a'), "new"), ENAMETOOLONG);
   EXPECT_EQ(read_file(bank), "kept");
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"songs.bank"});
@@ -85,7 +86,7 @@ TEST(LockFileTest, MakesAnEmptyLockBesideTheFileThatStays) {
   EXPECT_EQ(entries_of(dir.path()),
             (std::vector<std::string>{"songs.bank", "songs.bank.lock"}));
   EXPECT_EQ(read_file(dir.file("songs.bank.lock")), "");
-  EXPECT_EQ(lock_problem(bank), FileProblem::None);
+  EXPECT_EQ(lock_problem(bank), ProblemKind::None);
 }
 
 TEST(ReplaceFileTest, RemovesOnlyTheNewFilesThatItsOwnReplacersLeft) {
@@ -99,7 +100,7 @@ TEST(ReplaceFileTest, RemovesOnlyTheNewFilesThatItsOwnReplacersLeft) {
   write_file(dir.file(".songs.bank.tonbrel-new-abcdef"), "killed");
   write_file(dir.file(".songs.bank.tonbrel-new-UVWXYZ"), "");
   ResolvedFile file;
-  ASSERT_EQ(resolve_file(bank.c_str(), file), 0);
+  ASSERT_TRUE(resolve_file(bank.c_str(), file).ok());
   remove_stale_new_files(file);
   std::vector<std::string> expected = kept;
   expected.push_back("songs.bank");
@@ -119,12 +120,12 @@ TEST(ReplaceFileTest, RefusesAReadOnlyFileAndOneOfSeveralLinks) {
       fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
       fs::perm_options::remove);
   fs::create_hard_link(bank, dir.file("second.bank"));
-  EXPECT_EQ(problem_of(dir.file("missing.bank")), FileProblem::None);
-  EXPECT_EQ(problem_of(read_only), FileProblem::ReadOnly);
-  EXPECT_EQ(problem_of(bank), FileProblem::Linked);
-  EXPECT_EQ(problem_of(bank, true), FileProblem::None);
+  EXPECT_EQ(problem_of(dir.file("missing.bank")), ProblemKind::None);
+  EXPECT_EQ(problem_of(read_only), ProblemKind::ReadOnly);
+  EXPECT_EQ(problem_of(bank), ProblemKind::Linked);
+  EXPECT_EQ(problem_of(bank, true), ProblemKind::None);
   ResolvedFile file;
-  ASSERT_EQ(resolve_file(bank.c_str(), file), 0);
+  ASSERT_TRUE(resolve_file(bank.c_str(), file).ok());
   FileFacts facts;
   ASSERT_TRUE(check_file(file, true, facts).ok());
   ASSERT_TRUE(replace_file(file, facts, "new", flush_folder).ok());
@@ -177,15 +178,15 @@ TEST(ReplaceFileTest, KeepsTheFilesOwnerWhereTheProcessMayGiveIt) {
 TEST(ReplaceFileTest, RefusesWhatIsNoRegularFile) {
   TempDir dir;
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
-  EXPECT_EQ(problem_of(dir.file("fifo")), FileProblem::NotRegular);
-  EXPECT_EQ(problem_of("/dev/null"), FileProblem::NotRegular);
+  EXPECT_EQ(problem_of(dir.file("fifo")), ProblemKind::NotRegular);
+  EXPECT_EQ(problem_of("/dev/null"), ProblemKind::NotRegular);
   // A FIFO or a device opens without waiting for a writer, and is refused.
   for (const std::string& path : {dir.file("fifo"), std::string("/dev/null")}) {
     ResolvedFile file;
-    ASSERT_EQ(resolve_file(path.c_str(), file), 0);
+    ASSERT_TRUE(resolve_file(path.c_str(), file).ok());
     int descriptor = 0;
-    EXPECT_EQ(open_regular_file(file, descriptor).problem,
-              FileProblem::NotRegular);
+    EXPECT_EQ(open_regular_file(file, descriptor).kind,
+              ProblemKind::NotRegular);
     EXPECT_EQ(descriptor, -1);
   }
 }
@@ -196,39 +197,39 @@ TEST(LockFileTest, NeverFollowsOrOpensWhatIsNoRegularFileAtTheLock) {
   std::string lock = bank + ".lock";
   std::string planted = dir.file("planted");
   fs::create_symlink(planted, lock);
-  EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  EXPECT_EQ(lock_problem(bank), ProblemKind::LockNotRegular);
   EXPECT_FALSE(fs::exists(planted));
   write_file(planted, "kept");
-  EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  EXPECT_EQ(lock_problem(bank), ProblemKind::LockNotRegular);
   EXPECT_EQ(read_file(planted), "kept");
   fs::remove(lock);
   ASSERT_EQ(link(planted.c_str(), lock.c_str()), 0);
-  EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  EXPECT_EQ(lock_problem(bank), ProblemKind::LockNotRegular);
   fs::remove(lock);
   ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
-  EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  EXPECT_EQ(lock_problem(bank), ProblemKind::LockNotRegular);
   fs::remove(lock);
   fs::create_directory(lock);
-  EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+  EXPECT_EQ(lock_problem(bank), ProblemKind::LockNotRegular);
   // A device at the lock, which only root can make.
   fs::remove(lock);
   if (mknod(lock.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
-    EXPECT_EQ(lock_problem(bank), FileProblem::LockNotRegular);
+    EXPECT_EQ(lock_problem(bank), ProblemKind::LockNotRegular);
   }
 }
 
-int failing_flush(const char*) { return EIO; }
+Problem failing_flush(const char*) { return system_problem(EIO); }
 
 TEST(ReplaceFileTest, SaysWhenTheFolderIsNotFlushedAfterTheRename) {
   TempDir dir;
   std::string bank = dir.file("songs.bank");
   write_file(bank, "old");
   ResolvedFile file;
-  ASSERT_EQ(resolve_file(bank.c_str(), file), 0);
+  ASSERT_TRUE(resolve_file(bank.c_str(), file).ok());
   FileFacts facts;
   ASSERT_TRUE(check_file(file, false, facts).ok());
-  FileResult replaced = replace_file(file, facts, "new", failing_flush);
-  EXPECT_EQ(replaced.problem, FileProblem::NotFlushed);
+  Problem replaced = replace_file(file, facts, "new", failing_flush);
+  EXPECT_EQ(replaced.kind, ProblemKind::NotFlushed);
   EXPECT_EQ(replaced.error, EIO);
   EXPECT_EQ(read_file(bank), "new");
   EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"songs.bank"});
@@ -243,7 +244,7 @@ TEST(ReplaceFileTest, FollowsLinksAndWritesBesideTheFileTheyName) {
   fs::create_symlink(dir.file("links/relative"), dir.file("links/absolute"));
   fs::create_symlink("../banks/new.bank", dir.file("links/dangling"));
   ResolvedFile file;
-  ASSERT_EQ(resolve_file(dir.file("links/absolute").c_str(), file), 0);
+  ASSERT_TRUE(resolve_file(dir.file("links/absolute").c_str(), file).ok());
   EXPECT_EQ(std::string(file.path), dir.file("links/../banks/songs.bank"));
   ASSERT_EQ(replace(dir.file("links/absolute"), "new"), 0);
   ASSERT_EQ(replace(dir.file("links/dangling"), "made"), 0);
@@ -262,7 +263,7 @@ TEST(ReplaceFileTest, RefusesALoopOfLinks) {
   fs::create_symlink("b", dir.file("a"));
   fs::create_symlink("a", dir.file("b"));
   ResolvedFile file;
-  EXPECT_EQ(resolve_file(dir.file("a").c_str(), file), ELOOP);
+  EXPECT_EQ(resolve_file(dir.file("a").c_str(), file).error, ELOOP);
 }
 
 // A relative link whose target, joined to the link's folder, is longer
@@ -278,7 +279,8 @@ TEST(ReplaceFileTest, RefusesALinkThatNamesAPathTooLong) {
   while (folder.size() + target.size() < kLongestPath) target += "t/";
   fs::create_symlink(target + "songs.bank", folder + "/songs.bank");
   ResolvedFile file;
-  EXPECT_EQ(resolve_file((folder + "/songs.bank").c_str(), file), ENAMETOOLONG);
+  EXPECT_EQ(resolve_file((folder + "/songs.bank").c_str(), file).error,
+            ENAMETOOLONG);
 }
 
 // A disk with room for the bank but not for its new copy, and a folder

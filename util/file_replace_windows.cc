@@ -63,8 +63,6 @@ int error_of_last_call() {
   return EIO;
 }
 
-FileResult system_error(int error) { return {FileProblem::System, error}; }
-
 bool to_wide(const char* path, wchar_t (&wide)[kLongestPath]) {
   return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide,
                              static_cast<int>(kLongestPath)) != 0;
@@ -86,20 +84,22 @@ bool try_lock(HANDLE handle, DWORD flags) {
                     MAXDWORD, &whole) != 0;
 }
 
-int wait_for_lock(HANDLE handle, const char* lock_path, LockWait on_wait,
-                  void* context) {
+Problem wait_for_lock(HANDLE handle, const char* lock_path, LockWait on_wait,
+                      void* context) {
   for (int tries = 0; tries < kQuietLockTries; ++tries) {
-    if (try_lock(handle, LOCKFILE_FAIL_IMMEDIATELY)) return 0;
-    if (GetLastError() != ERROR_LOCK_VIOLATION) return error_of_last_call();
+    if (try_lock(handle, LOCKFILE_FAIL_IMMEDIATELY)) return {};
+    if (GetLastError() != ERROR_LOCK_VIOLATION) {
+      return system_problem(error_of_last_call());
+    }
     Sleep(kLockTryMilliseconds);
   }
   on_wait(context, lock_path);
-  return try_lock(handle, 0) ? 0 : error_of_last_call();
+  return try_lock(handle, 0) ? Problem{} : system_problem(error_of_last_call());
 }
 
 }  // namespace
 
-int resolve_file(const char* path, ResolvedFile& file) {
+Problem resolve_file(const char* path, ResolvedFile& file) {
   HANDLE handle = CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -109,7 +109,7 @@ int resolve_file(const char* path, ResolvedFile& file) {
   DWORD size = GetFinalPathNameByHandleA(handle, final_path, kLongestPath,
                                          VOLUME_NAME_DOS);
   CloseHandle(handle);
-  if (size == 0 || size >= kLongestPath) return ENAMETOOLONG;
+  if (size == 0 || size >= kLongestPath) return system_problem(ENAMETOOLONG);
   std::size_t prefix = std::strncmp(final_path, kLongPathPrefix,
                                     sizeof(kLongPathPrefix) - 1) == 0
                            ? sizeof(kLongPathPrefix) - 1
@@ -117,46 +117,48 @@ int resolve_file(const char* path, ResolvedFile& file) {
   return set_resolved_path(file, final_path + prefix, size - prefix);
 }
 
-FileResult check_file(const ResolvedFile& file, bool split_links,
-                      FileFacts& facts) {
+Problem check_file(const ResolvedFile& file, bool split_links,
+                   FileFacts& facts) {
   facts = FileFacts{};
   HANDLE handle = CreateFileA(
       file.path, 0, kShareAll, nullptr, OPEN_EXISTING,
       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     int error = error_of_last_call();
-    return error == ENOENT ? FileResult{} : system_error(error);
+    return error == ENOENT ? Problem{} : system_problem(error);
   }
   BY_HANDLE_FILE_INFORMATION information;
   bool known = GetFileInformationByHandle(handle, &information) != 0;
   bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   CloseHandle(handle);
-  if (!known) return system_error(error_of_last_call());
+  if (!known) return system_problem(error_of_last_call());
   DWORD attributes = information.dwFileAttributes;
   facts = {true, information.nNumberOfLinks, 0, 0, attributes};
   if (!disk ||
       attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return {FileProblem::NotRegular, 0};
+    return Problem{.kind = ProblemKind::NotRegular};
   }
-  if (attributes & FILE_ATTRIBUTE_READONLY) return {FileProblem::ReadOnly, 0};
-  if (facts.links > 1 && !split_links) return {FileProblem::Linked, 0};
+  if (attributes & FILE_ATTRIBUTE_READONLY)
+    return Problem{.kind = ProblemKind::ReadOnly};
+  if (facts.links > 1 && !split_links)
+    return Problem{.kind = ProblemKind::Linked};
   return {};
 }
 
-FileResult open_regular_file(const ResolvedFile& file, int& descriptor) {
+Problem open_regular_file(const ResolvedFile& file, int& descriptor) {
   descriptor = _open(file.path, _O_RDONLY | _O_BINARY);
-  if (descriptor < 0) return system_error(errno);
+  if (descriptor < 0) return system_problem(errno);
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     _close(descriptor);
     descriptor = -1;
-    return {FileProblem::NotRegular, 0};
+    return Problem{.kind = ProblemKind::NotRegular};
   }
   return {};
 }
 
-FileResult lock_file(const char* path, const FileFacts&, LockWait on_wait,
-                     void* context, int& lock) {
+Problem lock_file(const char* path, const FileFacts&, LockWait on_wait,
+                  void* context, int& lock) {
   char lock_path[kLongestPath];
   lock_path_of(path, lock_path);
   HANDLE handle = CreateFileA(
@@ -164,15 +166,16 @@ FileResult lock_file(const char* path, const FileFacts&, LockWait on_wait,
       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return system_error(error_of_last_call());
+    return system_problem(error_of_last_call());
   }
   if (!is_lone_regular_file(handle)) {
     CloseHandle(handle);
-    return {FileProblem::LockNotRegular, 0};
+    return Problem{.kind = ProblemKind::LockNotRegular};
   }
-  if (int error = wait_for_lock(handle, lock_path, on_wait, context)) {
+  Problem waited = wait_for_lock(handle, lock_path, on_wait, context);
+  if (!waited.ok()) {
     CloseHandle(handle);
-    return system_error(error);
+    return waited;
   }
   lock = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR);
   return {};
@@ -189,16 +192,16 @@ void remove_lock(const char* path, int lock) {
   DeleteFileA(lock_path);
 }
 
-int flush_folder(const char*) { return 0; }
+Problem flush_folder(const char*) { return {}; }
 
-FileResult replace_file(const ResolvedFile& file, const FileFacts& facts,
-                        std::string_view bytes, FlushFolder flush) {
+Problem replace_file(const ResolvedFile& file, const FileFacts& facts,
+                     std::string_view bytes, FlushFolder flush) {
   char new_path[kLongestPath];
   new_file_template(file.path, new_path);
-  if (_mktemp_s(new_path, sizeof(new_path)) != 0) return system_error(errno);
+  if (_mktemp_s(new_path, sizeof(new_path)) != 0) return system_problem(errno);
   int written = _open(new_path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                       _S_IREAD | _S_IWRITE);
-  if (written < 0) return system_error(errno);
+  if (written < 0) return system_problem(errno);
   int error = write_fully(written, bytes.data(), bytes.size());
   if (error == 0 && _commit(written) != 0) error = errno;
   if (_close(written) != 0 && error == 0) error = errno;
@@ -220,7 +223,7 @@ FileResult replace_file(const ResolvedFile& file, const FileFacts& facts,
   }
   if (error != 0) {
     _unlink(new_path);
-    return system_error(error);
+    return system_problem(error);
   }
   return flush_after_rename(file, flush);
 }

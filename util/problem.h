@@ -22,7 +22,7 @@ enum class ProblemKind : std::uint8_t {
   Refused,         // the program's own words, in `text`
   NotRegular,      // a folder, FIFO, device or other
   ReadOnly,        // its owner may not write it
-  Linked,          // it has `count` hard links
+  Linked,          // it has more than one hard link
   LockNotRegular,  // its lock is a link or something but a regular file
   NotFlushed,      // written whole, but its folder not flushed: `error`
 };
@@ -40,7 +40,6 @@ struct Problem {
   int track = 0;                  // a MIDI file's, from 1; 0 for none
   int part = -1;                  // a song's part and step, from 0; -1 for none
   int step = -1;
-  unsigned count = 0;  // for Linked
   bool ok() const { return kind == ProblemKind::None; }
 };
 

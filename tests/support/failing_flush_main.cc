@@ -7,7 +7,9 @@
 
 namespace {
 
-int failing_flush(const char*) { return EIO; }
+tonbrel::Problem failing_flush(const char*) {
+  return tonbrel::system_problem(EIO);
+}
 
 }  // namespace
 
