@@ -110,39 +110,21 @@ Parse parse_request(int argc, const char* const* argv, ImportRequest& request) {
 // The score file as it was read.
 char score_file[kLargestScore + 1];
 
-ExitStatus report(OutputWriter& err, const char* path, const char* message) {
-  return report_path_text(kProgram, path, message, err);
-}
-
-// A problem of the score, after the measure that it is in where it has one.
-ExitStatus report_problem(OutputWriter& err, const char* path,
-                          const ScoreProblem& problem) {
-  if (problem.measure[0] == '\0') return report(err, path, problem.message);
-  for (std::string_view piece : {kProgram, ": ", path, ": measure "}) {
-    err.write(piece);
-  }
-  err.write(problem.measure);
-  err.write(": ");
-  err.write(problem.message);
-  err.write("\n");
-  return ExitStatus::Failure;
-}
-
 // Reads the score, and again, keeping only the notes that the import
 // takes, where they did not all fit the first time.
 ExitStatus read_the_score(const ImportRequest& request, OutputWriter& err) {
   const char* path = request.score_path;
   int file = open_for_reading(path);
-  if (file < 0) return report(err, path, std::strerror(errno));
+  if (file < 0) return report_path_error(kProgram, path, errno, err);
   long size = read_fully(file, score_file, sizeof(score_file));
-  int read_error = errno;
+  Problem problem = size < 0 ? system_problem(errno) : Problem{};
   close_file(file);
-  if (size < 0) return report(err, path, std::strerror(read_error));
-  std::string_view bytes(score_file, static_cast<std::size_t>(size));
-  ScoreProblem problem =
-      read_score_file(bytes, request.options, request.grid, workspace);
-  if (problem.message[0] == '\0') return ExitStatus::Success;
-  return report_problem(err, path, problem);
+  if (problem.ok()) {
+    std::string_view bytes(score_file, static_cast<std::size_t>(size));
+    problem = read_score_file(bytes, request.options, request.grid, workspace);
+  }
+  if (problem.ok()) return ExitStatus::Success;
+  return report_problem_at(kProgram, path, problem, err);
 }
 
 ImportReport import;
@@ -152,8 +134,8 @@ ExitStatus import_into(const void* context, SongBank& into, OutputWriter& err) {
   const ImportRequest& request = *static_cast<const ImportRequest*>(context);
   import_song(workspace.score, request.options, into, request.song, workspace,
               import);
-  if (import.problem.message[0] != '\0') {
-    return report_problem(err, request.score_path, import.problem);
+  if (!import.problem.ok()) {
+    return report_problem_at(kProgram, request.score_path, import.problem, err);
   }
   for (int i = 0; i < import.warning_count; ++i) {
     for (std::string_view piece :

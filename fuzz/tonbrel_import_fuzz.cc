@@ -107,7 +107,8 @@ struct GuardedWorkspace {
   unsigned char after[kGuardSize];
 };
 
-long give_text(void* context, char* bytes, std::size_t size) {
+long give_text(void* context, char* bytes, std::size_t size,
+               tonbrel::Problem&) {
   auto& rest = *static_cast<std::string_view*>(context);
   std::size_t count = std::min(size, rest.size());
   std::copy_n(rest.data(), count, bytes);
@@ -126,14 +127,14 @@ void import_in_process(std::string_view file, const std::string& demo,
   work.score.choice = tonbrel::NoteChoice{};
   tonbrel::MidiReading reading = {
       flags & kGrid ? kGrids[lines % kGridCount] : 0, (flags & kStrict) != 0};
-  tonbrel::ScoreProblem read =
+  tonbrel::Problem read =
       tonbrel::is_midi_file(file)
           ? tonbrel::read_midi_file(file, reading, work.score, work.midi)
       : tonbrel::is_score_archive(file)
           ? tonbrel::read_score_archive(file, work.score, work.xml,
                                         work.archive)
           : tonbrel::read_score(give_text, &rest, work.score, work.xml);
-  if (read.message[0] != '\0') return;
+  if (!read.ok()) return;
   tonbrel::ImportOptions options;
   options.top_note = flags & kTopNote;
   options.nearest_tempo = flags & kNearestTempo;

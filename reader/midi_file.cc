@@ -40,10 +40,10 @@ class MidiScoreReader {
   MidiScoreReader(std::string_view file, const MidiReading& reading,
                   Score& score, MidiMemory& memory)
       : file_(file), reading_(reading), score_(score), memory_(memory) {}
-  ScoreProblem run();
+  Problem run();
 
  private:
-  bool refuse(const MidiProblem& problem);
+  bool refuse(const Problem& problem);
   void notice(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool read_tracks(std::size_t at);
   bool read_track(std::string_view track, int number);
@@ -65,7 +65,7 @@ class MidiScoreReader {
   Score& score_;
   MidiMemory& memory_;
   MidiHeader header_ = {};
-  ScoreProblem problem_ = {};
+  Problem problem_;
   TrackState track_ = {};
   std::int64_t last_track_end_ = 0;
   bool has_tempo_ = false;
@@ -77,13 +77,8 @@ class MidiScoreReader {
   std::int64_t first_dropped_ = 0;
 };
 
-bool MidiScoreReader::refuse(const MidiProblem& problem) {
-  if (problem.track == 0) {
-    std::snprintf(problem_.message, kMessageRoom, "%s", problem.message);
-  } else {
-    std::snprintf(problem_.message, kMessageRoom, "track %d, byte %lld: %s",
-                  problem.track, problem.offset, problem.message);
-  }
+bool MidiScoreReader::refuse(const Problem& problem) {
+  problem_ = problem;
   return false;
 }
 
@@ -99,14 +94,13 @@ void MidiScoreReader::notice(const char* format, ...) {
 bool MidiScoreReader::read_tracks(std::size_t at) {
   for (int number = 1; number <= header_.track_count; ++number) {
     std::string_view track;
-    MidiProblem problem = {"", -1, number};
+    Problem problem;
     if (!next_track(file_, at, number, track, problem)) {
-      if (problem.message[0] != '\0') return refuse(problem);
-      std::snprintf(problem_.message, kMessageRoom,
-                    "the MIDI file is cut short: its header promises %d "
-                    "tracks, and it holds %d",
-                    header_.track_count, number - 1);
-      return false;
+      if (!problem.ok()) return refuse(problem);
+      return refuse(refuse_in(score_.refusal, nullptr,
+                              "the MIDI file is cut short: its header "
+                              "promises %d tracks, and it holds %d",
+                              header_.track_count, number - 1));
     }
     if (!read_track(track, number)) return false;
   }
@@ -121,16 +115,16 @@ bool MidiScoreReader::read_track(std::string_view track, int number) {
   auto start = static_cast<std::size_t>(track.data() - file_.data());
   TrackReader reader(track, start, number);
   MidiEvent event;
-  MidiProblem problem;
+  Problem problem;
   while (reader.next(event, problem)) {
     if (event.status != kMidiMeta) {
       on_channel(event, number);
       continue;
     }
     on_meta(event, number);
-    if (problem_.message[0] != '\0') return false;
+    if (!problem_.ok()) return false;
   }
-  if (problem.message[0] != '\0') return refuse(problem);
+  if (!problem.ok()) return refuse(problem);
   if (!reader.ended()) notice("track %d has no end-of-track event", number);
   return end_track(reader.tick(), number);
 }
@@ -146,7 +140,7 @@ void MidiScoreReader::on_meta(const MidiEvent& event, int number) {
   } else if (event.meta_type == kMetaTempo && data.size() == 3) {
     std::uint32_t microseconds = byte(0) << 16 | byte(1) << 8 | byte(2);
     if (microseconds == 0) {
-      refuse(MidiProblem{"a tempo event gives no time to a quarter", -1, 0});
+      refuse(refusal("a tempo event gives no time to a quarter"));
     } else if (!has_tempo_) {
       has_tempo_ = true;
       score_.sound_tempo = kMicrosecondsPerMinute / microseconds;
@@ -246,12 +240,11 @@ bool MidiScoreReader::end_track(std::int64_t end, int number) {
   for (int channel = 0; channel < kMidiChannelCount; ++channel) {
     if (!track_.has_notes[channel]) continue;
     if (score_.line_count == kMostScoreLines) {
-      std::snprintf(problem_.message, kMessageRoom,
-                    "the MIDI file has more than %d lines (tracks and "
-                    "channels that hold notes), more than the import can "
-                    "tell apart",
-                    kMostScoreLines);
-      return false;
+      return refuse(refuse_in(score_.refusal, nullptr,
+                              "the MIDI file has more than %d lines (tracks "
+                              "and channels that hold notes), more than the "
+                              "import can tell apart",
+                              kMostScoreLines));
     }
     line_of[channel] = score_.line_count++;
     memory_.lines[line_of[channel]] =
@@ -350,7 +343,7 @@ void MidiScoreReader::finish() {
   build_measures(score_, memory_);
 }
 
-ScoreProblem MidiScoreReader::run() {
+Problem MidiScoreReader::run() {
   clear_score(score_);
   score_.is_midi_file = score_.keeps_closing_rests = true;
   memory_.signature_count = 0;
@@ -358,15 +351,14 @@ ScoreProblem MidiScoreReader::run() {
     for (SoundingNote& key : channel) key = SoundingNote{false, -1};
   }
   std::size_t at = 0;
-  MidiProblem header = read_midi_header(file_, header_, at);
-  if (header.message[0] != '\0') return refuse(header), problem_;
+  Problem header = read_midi_header(file_, header_, at);
+  if (!header.ok()) return header;
   score_.units_per_quarter = header_.ticks_per_quarter * kUnitsPerTick;
   if (!read_tracks(at)) return problem_;
   if (drums_ && reading_.strict) {
-    std::snprintf(problem_.message, kMessageRoom,
-                  "channel 10 holds drums, which a bank part does not play "
-                  "(without --strict they are left out)");
-    return problem_;
+    return refusal(
+        "channel 10 holds drums, which a bank part does not play (without "
+        "--strict they are left out)");
   }
   score_.quarter_step = header_.ticks_per_quarter == kOwnTicksPerQuarter &&
                         has_tempo_ && is_table_tempo(score_.sound_tempo);
@@ -376,8 +368,8 @@ ScoreProblem MidiScoreReader::run() {
 
 }  // namespace
 
-ScoreProblem read_midi_file(std::string_view file, const MidiReading& reading,
-                            Score& score, MidiMemory& memory) {
+Problem read_midi_file(std::string_view file, const MidiReading& reading,
+                       Score& score, MidiMemory& memory) {
   return MidiScoreReader(file, reading, score, memory).run();
 }
 

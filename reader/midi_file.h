@@ -69,8 +69,8 @@ struct MidiMemory {
 };
 
 // REQUIRES: is_midi_file(file). `score.choice` is kept.
-ScoreProblem read_midi_file(std::string_view file, const MidiReading& reading,
-                            Score& score, MidiMemory& memory);
+Problem read_midi_file(std::string_view file, const MidiReading& reading,
+                       Score& score, MidiMemory& memory);
 
 }  // namespace tonbrel
 

@@ -91,20 +91,19 @@ Imported import_midi(const std::string& file, ImportOptions options = {},
   make_empty_bank(*imported.bank);
   work.score.choice = NoteChoice{};
   MidiReading reading = {grid, options.strict};
-  ScoreProblem read = read_midi_file(file, reading, work.score, work.midi);
+  Problem read = read_midi_file(file, reading, work.score, work.midi);
   NoteChoice choice;
-  if (read.message[0] == '\0' &&
-      plan_second_reading(work.score, options, work, choice)) {
+  if (read.ok() && plan_second_reading(work.score, options, work, choice)) {
     work.score.choice = choice;
     read = read_midi_file(file, reading, work.score, work.midi);
   }
-  if (read.message[0] != '\0') {
-    imported.problem = read.message;
+  if (!read.ok()) {
+    imported.problem = written_problem(read);
     return imported;
   }
   ImportReport report;
   import_song(work.score, options, *imported.bank, 0, work, report);
-  imported.problem = report.problem.message;
+  imported.problem = written_problem(report.problem);
   for (int i = 0; i < report.warning_count; ++i) {
     imported.warnings.push_back(report.warnings[i]);
   }

@@ -18,59 +18,61 @@ std::uint32_t big_endian(std::string_view bytes) {
   return value;
 }
 
-MidiProblem no_problem() { return MidiProblem{"", -1, 0}; }
+// A problem of the track numbered `track` (from 1), at `byte` of the file.
+Problem track_problem(const char* words, std::size_t byte, int track) {
+  Problem problem = refusal(words);
+  problem.byte = static_cast<long long>(byte);
+  problem.track = track;
+  return problem;
+}
 
 }  // namespace
 
 bool is_midi_file(std::string_view file) { return file.starts_with("MThd"); }
 
-MidiProblem read_midi_header(std::string_view file, MidiHeader& header,
-                             std::size_t& after) {
+Problem read_midi_header(std::string_view file, MidiHeader& header,
+                         std::size_t& after) {
   if (file.size() < kChunkHeader + kHeaderData) {
-    return MidiProblem{"the MIDI file's header is cut short", -1, 0};
+    return refusal("the MIDI file's header is cut short");
   }
   std::uint32_t length = big_endian(file.substr(4, 4));
   if (length < kHeaderData || length > file.size() - kChunkHeader) {
-    return MidiProblem{"the MIDI file's header is cut short", -1, 0};
+    return refusal("the MIDI file's header is cut short");
   }
   header.format = static_cast<int>(big_endian(file.substr(8, 2)));
   header.track_count = static_cast<int>(big_endian(file.substr(10, 2)));
   unsigned division = big_endian(file.substr(12, 2));
   after = kChunkHeader + length;
   if (header.format > 1) {
-    return MidiProblem{
+    return refusal(
         "the MIDI file is of format 2 or later (songs of their own); only "
-        "formats 0 and 1 are read",
-        -1, 0};
+        "formats 0 and 1 are read");
   }
   if (division & kSmpteBit) {
-    return MidiProblem{
+    return refusal(
         "the MIDI file is timed in SMPTE frames, not in ticks a quarter; "
-        "only files timed in quarters are read",
-        -1, 0};
+        "only files timed in quarters are read");
   }
   if (division == 0) {
-    return MidiProblem{"the MIDI file's header gives 0 ticks a quarter", -1, 0};
+    return refusal("the MIDI file's header gives 0 ticks a quarter");
   }
   if (header.track_count == 0) {
-    return MidiProblem{"the MIDI file holds no track", -1, 0};
+    return refusal("the MIDI file holds no track");
   }
   header.ticks_per_quarter = static_cast<int>(division);
-  return no_problem();
+  return {};
 }
 
 bool next_track(std::string_view file, std::size_t& at, int number,
-                std::string_view& track, MidiProblem& problem) {
+                std::string_view& track, Problem& problem) {
   while (at < file.size()) {
     if (file.size() - at < kChunkHeader) {
-      problem = MidiProblem{"a chunk's header is cut short",
-                            static_cast<long long>(at), number};
+      problem = track_problem("a chunk's header is cut short", at, number);
       return false;
     }
     std::uint32_t length = big_endian(file.substr(at + 4, 4));
     if (length > file.size() - at - kChunkHeader) {
-      problem = MidiProblem{"a chunk runs past the file's end",
-                            static_cast<long long>(at), number};
+      problem = track_problem("a chunk runs past the file's end", at, number);
       return false;
     }
     bool is_track = file.substr(at, 4) == "MTrk";
@@ -81,15 +83,15 @@ bool next_track(std::string_view file, std::size_t& at, int number,
   return false;
 }
 
-bool TrackReader::fail(MidiProblem& problem, const char* message,
+bool TrackReader::fail(Problem& problem, const char* message,
                        std::size_t at) const {
-  problem = MidiProblem{message, static_cast<long long>(start_ + at), number_};
+  problem = track_problem(message, start_ + at, number_);
   return false;
 }
 
 // A variable-length number: seven bits a byte, the last without bit 7.
 bool TrackReader::read_number(std::uint32_t& number, std::size_t begin,
-                              MidiProblem& problem) {
+                              Problem& problem) {
   number = 0;
   for (int i = 0; i < kMostNumberBytes; ++i) {
     if (at_ == track_.size()) {
@@ -104,7 +106,7 @@ bool TrackReader::read_number(std::uint32_t& number, std::size_t begin,
 }
 
 bool TrackReader::read_data(MidiEvent& event, int count, std::size_t begin,
-                            MidiProblem& problem) {
+                            Problem& problem) {
   for (int i = 0; i < count; ++i) {
     if (at_ == track_.size()) {
       return fail(problem, "an event is cut short by its track's end", begin);
@@ -121,7 +123,7 @@ bool TrackReader::read_data(MidiEvent& event, int count, std::size_t begin,
 
 // A meta event's type and bytes, or a system-exclusive message skipped.
 bool TrackReader::read_meta(MidiEvent& event, std::size_t begin,
-                            MidiProblem& problem) {
+                            Problem& problem) {
   if (event.status == kMidiMeta) {
     if (at_ == track_.size()) {
       return fail(problem, "an event is cut short by its track's end", begin);
@@ -146,8 +148,8 @@ bool TrackReader::read_meta(MidiEvent& event, std::size_t begin,
   return true;
 }
 
-bool TrackReader::next_event(MidiEvent& event, MidiProblem& problem) {
-  problem = no_problem();
+bool TrackReader::next_event(MidiEvent& event, Problem& problem) {
+  problem = {};
   if (ended_ || at_ == track_.size()) return false;
   std::size_t begin = at_;
   std::uint32_t delta = 0;

@@ -5,7 +5,8 @@
 // read is bounded by its chunk: a cut chunk or event, a variable-length
 // number of more than four bytes, running status with no status before
 // it, a meta or system-exclusive event that runs past its track and times
-// past 2^31 ticks are refused with the byte offset where they begin.
+// past 2^31 ticks are refused with their track and the byte where they
+// begin.
 
 #ifndef TONBREL_READER_MIDI_TRACK_H_
 #define TONBREL_READER_MIDI_TRACK_H_
@@ -13,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "util/problem.h"
 
 namespace tonbrel {
 
@@ -38,14 +41,6 @@ struct MidiHeader {
   int ticks_per_quarter;
 };
 
-// A problem of the file: its words, empty when there is none, and the
-// byte where it lies (-1 for the whole file).
-struct MidiProblem {
-  const char* message;
-  long long offset;
-  int track;  // from 1; 0 for the header
-};
-
 struct MidiEvent {
   std::int64_t tick;    // from the track's start
   std::uint8_t status;  // a channel message's status, or kMidiMeta
@@ -62,13 +57,13 @@ constexpr int data_count(std::uint8_t status) {
   return kind == kProgramStatus || kind == kChannelPressureStatus ? 1 : 2;
 }
 
-MidiProblem read_midi_header(std::string_view file, MidiHeader& header,
-                             std::size_t& after);
+Problem read_midi_header(std::string_view file, MidiHeader& header,
+                         std::size_t& after);
 
 // The next "MTrk" chunk from `at` on, in `track`, with `at` moved past it;
 // false at the file's end. `number` names the track in a problem.
 bool next_track(std::string_view file, std::size_t& at, int number,
-                std::string_view& track, MidiProblem& problem);
+                std::string_view& track, Problem& problem);
 
 class TrackReader {
  public:
@@ -79,7 +74,7 @@ class TrackReader {
   // The next event, or false at the track's end or at a problem, which
   // `problem` then holds. A track may end without its end-of-track event;
   // ended() says whether it had one.
-  bool next(MidiEvent& event, MidiProblem& problem) {
+  bool next(MidiEvent& event, Problem& problem) {
     return (!ended_ && next_note_event(event)) || next_event(event, problem);
   }
   bool ended() const { return ended_; }
@@ -116,13 +111,12 @@ class TrackReader {
     at_ += used + 2;
     return true;
   }
-  bool next_event(MidiEvent& event, MidiProblem& problem);
-  bool fail(MidiProblem& problem, const char* message, std::size_t at) const;
-  bool read_number(std::uint32_t& number, std::size_t begin,
-                   MidiProblem& problem);
+  bool next_event(MidiEvent& event, Problem& problem);
+  bool fail(Problem& problem, const char* message, std::size_t at) const;
+  bool read_number(std::uint32_t& number, std::size_t begin, Problem& problem);
   bool read_data(MidiEvent& event, int count, std::size_t begin,
-                 MidiProblem& problem);
-  bool read_meta(MidiEvent& event, std::size_t begin, MidiProblem& problem);
+                 Problem& problem);
+  bool read_meta(MidiEvent& event, std::size_t begin, Problem& problem);
 
   std::string_view track_;
   std::size_t start_;

@@ -1,5 +1,6 @@
 #include "reader/score.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace tonbrel {
@@ -18,6 +19,26 @@ void clear_score(Score& score) {
   score.is_midi_file = score.keeps_closing_rests = score.quarter_step = false;
   score.title_is_cp932 = score.title_replaced = false;
   score.notice_count = 0;
+}
+
+Problem refuse_in(RefusalRoom& room, const char* measure, const char* format,
+                  ...) {
+  va_list values;
+  va_start(values, format);
+  Problem problem = refuse_in_list(room, measure, format, values);
+  va_end(values);
+  return problem;
+}
+
+Problem refuse_in_list(RefusalRoom& room, const char* measure,
+                       const char* format, va_list values) {
+  std::vsnprintf(room.text, kMessageRoom, format, values);
+  Problem problem = refusal(room.text);
+  if (measure != nullptr && measure[0] != '\0') {
+    std::snprintf(room.measure, kMeasureNumberRoom, "%s", measure);
+    problem.measure = room.measure;
+  }
+  return problem;
 }
 
 void write_line_name(const Score& score, int line,

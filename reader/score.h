@@ -3,16 +3,18 @@
 // what the import takes from around them (the title, the first tempo, key
 // and dynamics, the transpositions and the codes that tonbrel-musicxml
 // keeps). reader/score_reader reads it from a MusicXML document and
-// reader/midi_file from a MIDI file. A refusal is a message and, where it
-// has one, the measure's number.
+// reader/midi_file from a MIDI file. A refusal is a Problem whose words
+// and measure number, where they are not literals, lie in a RefusalRoom.
 
 #ifndef TONBREL_READER_SCORE_H_
 #define TONBREL_READER_SCORE_H_
 
+#include <cstdarg>
 #include <cstdint>
 #include <numeric>
 
 #include "bank/stored_codes.h"
+#include "util/problem.h"
 
 namespace tonbrel {
 
@@ -30,6 +32,13 @@ inline constexpr int kMostScoreMeasures = 4096;
 inline constexpr int kDeepestOpenElements = 32;
 inline constexpr std::size_t kLineNameRoom = 64;
 inline constexpr int kMostNotices = 4;
+
+// The room that a refusal's words, written out with their numbers, and
+// its measure's number are kept in, for the Problem that views them.
+struct RefusalRoom {
+  char text[kMessageRoom];
+  char measure[kMeasureNumberRoom];
+};
 
 // A line: one voice of one staff of one part.
 struct ScoreLine {
@@ -120,12 +129,16 @@ struct Score {
   bool title_replaced;
   char notices[kMostNotices][kMessageRoom];
   int notice_count;
+  RefusalRoom refusal;  // of the reading
 };
 
-struct ScoreProblem {
-  char message[kMessageRoom];        // empty when the score was read
-  char measure[kMeasureNumberRoom];  // empty when the problem has none
-};
+// A refusal whose words printf writes from `format` into `room`, in the
+// measure numbered `measure` where it is not null.
+Problem refuse_in(RefusalRoom& room, const char* measure, const char* format,
+                  ...) __attribute__((format(printf, 3, 4)));
+Problem refuse_in_list(RefusalRoom& room, const char* measure,
+                       const char* format, va_list values)
+    __attribute__((format(printf, 3, 0)));
 
 // The greatest common divisor of two times, at once where `time` is a
 // multiple of `common`, as most onsets are of the step found so far.

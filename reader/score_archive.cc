@@ -3,7 +3,6 @@
 #include <expat.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,10 +42,6 @@ std::uint32_t read32(std::string_view file, std::size_t at) {
 
 using Entry = ArchiveEntry;
 
-void set_problem(ScoreProblem& problem, const char* message) {
-  std::snprintf(problem.message, kMessageRoom, "%s", message);
-}
-
 // The end record's offset, or file.size() when there is none.
 std::size_t end_record(std::string_view file) {
   if (file.size() < kEndSize) return file.size();
@@ -61,17 +56,17 @@ std::size_t end_record(std::string_view file) {
 
 // Finds the entry named `name` through the central directory.
 bool find_entry(std::string_view file, std::string_view name, Entry& entry,
-                ScoreProblem& problem) {
+                RefusalRoom& room, Problem& problem) {
   std::size_t end = end_record(file);
   if (end == file.size()) {
-    set_problem(problem, "the compressed score is no zip archive it can read");
+    problem = refusal("the compressed score is no zip archive it can read");
     return false;
   }
   unsigned count = read16(file, end + 10);
   std::size_t at = read32(file, end + 16);
   for (unsigned i = 0; i < count; ++i) {
     if (at + kEntrySize > file.size() || read32(file, at) != kEntrySignature) {
-      set_problem(problem, "the compressed score's directory is cut short");
+      problem = refusal("the compressed score's directory is cut short");
       return false;
     }
     std::size_t name_size = read16(file, at + 28);
@@ -85,22 +80,22 @@ bool find_entry(std::string_view file, std::string_view name, Entry& entry,
       std::uint32_t local = read32(file, at + 42);
       if (entry.packed_size == kZip64Mark || entry.size == kZip64Mark ||
           local == kZip64Mark) {
-        set_problem(problem, "the compressed score is a zip64 archive");
+        problem = refusal("the compressed score is a zip64 archive");
         return false;
       }
       if (entry.flags & kEncrypted) {
-        set_problem(problem, "the compressed score is encrypted");
+        problem = refusal("the compressed score is encrypted");
         return false;
       }
       if (local + kLocalSize > file.size() ||
           read32(file, local) != kLocalSignature) {
-        set_problem(problem, "the compressed score's entry is cut short");
+        problem = refusal("the compressed score's entry is cut short");
         return false;
       }
       std::size_t data = local + kLocalSize + read16(file, local + 26) +
                          read16(file, local + 28);
       if (data + entry.packed_size > file.size()) {
-        set_problem(problem, "the compressed score's entry is cut short");
+        problem = refusal("the compressed score's entry is cut short");
         return false;
       }
       entry.data = file.substr(data, entry.packed_size);
@@ -108,10 +103,8 @@ bool find_entry(std::string_view file, std::string_view name, Entry& entry,
     }
     at = next;
   }
-  char message[kMessageRoom];
-  std::snprintf(message, sizeof(message), "the compressed score has no %.*s",
-                static_cast<int>(name.size()), name.data());
-  set_problem(problem, message);
+  problem = refuse_in(room, nullptr, "the compressed score has no %.*s",
+                      static_cast<int>(name.size()), name.data());
   return false;
 }
 
@@ -124,7 +117,8 @@ void inflate_release(voidpf arena, voidpf block) {
   static_cast<XmlArena*>(arena)->release(block);
 }
 
-long read_entry(void* context, char* bytes, std::size_t size) {
+long read_entry(void* context, char* bytes, std::size_t size,
+                Problem& problem) {
   EntryReader& reader = *static_cast<EntryReader*>(context);
   std::size_t count = 0;
   if (reader.entry.method == kStored) {
@@ -137,7 +131,7 @@ long read_entry(void* context, char* bytes, std::size_t size) {
     int status = inflate(&reader.stream, Z_NO_FLUSH);
     count = size - reader.stream.avail_out;
     if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-      reader.problem = "the compressed score does not inflate";
+      reader.problem = refusal("the compressed score does not inflate");
     }
   }
   reader.given += count;
@@ -145,14 +139,14 @@ long read_entry(void* context, char* bytes, std::size_t size) {
       crc32(reader.crc, reinterpret_cast<const Bytef*>(bytes),
             static_cast<uInt>(count)));
   if (reader.given > reader.entry.size || reader.given > kLargestEntry) {
-    reader.problem = "the compressed score inflates past its size";
-  } else if (count == 0 && reader.problem == nullptr &&
+    reader.problem = refusal("the compressed score inflates past its size");
+  } else if (count == 0 && reader.problem.ok() &&
              (reader.given != reader.entry.size ||
               reader.crc != reader.entry.crc)) {
-    reader.problem = "the compressed score's CRC or size is wrong";
+    reader.problem = refusal("the compressed score's CRC or size is wrong");
   }
-  if (reader.problem != nullptr) {
-    errno = EINVAL;
+  if (!reader.problem.ok()) {
+    problem = reader.problem;
     return -1;
   }
   return static_cast<long>(count);
@@ -165,7 +159,7 @@ bool has_known_method(const Entry& entry) {
 // Readies `reader` to give the entry's bytes: false for an inflate that
 // cannot start. REQUIRES: has_known_method(entry).
 bool open_entry(const Entry& entry, XmlArena& arena, EntryReader& reader) {
-  reader = EntryReader{entry, {}, 0, 0, nullptr};
+  reader = EntryReader{entry, {}, 0, 0, {}};
   arena.clear();
   reader.stream.zalloc = inflate_allocate;
   reader.stream.zfree = inflate_release;
@@ -181,55 +175,47 @@ void close_entry(EntryReader& reader) {
   if (reader.entry.method == kDeflated) inflateEnd(&reader.stream);
 }
 
-// Reads the entry through `read` into the score; a problem of the entry
-// wins over what the reader made of its bytes.
-ScoreProblem read_entry_score(const Entry& entry, Score& score, XmlArena& arena,
-                              ArchiveMemory& memory) {
+// Reads the entry into the score; a problem of the entry's bytes wins
+// over what the reader made of them.
+Problem read_entry_score(const Entry& entry, Score& score, XmlArena& arena,
+                         ArchiveMemory& memory) {
   EntryReader& reader = memory.entry;
-  ScoreProblem problem = {};
   if (!has_known_method(entry)) {
-    set_problem(problem,
-                "the compressed score uses a method other than deflate");
-    return problem;
+    return refusal("the compressed score uses a method other than deflate");
   }
   if (!open_entry(entry, memory.inflate, reader)) {
-    set_problem(problem, "the compressed score cannot be inflated");
-    return problem;
+    return refusal("the compressed score cannot be inflated");
   }
-  problem = read_score(read_entry, &reader, score, arena);
+  Problem problem = read_score(read_entry, &reader, score, arena);
   close_entry(reader);
-  if (reader.problem != nullptr) {
-    problem = {};
-    set_problem(problem, reader.problem);
-  }
   return problem;
 }
 
 // The container's bytes, inflated whole.
 bool inflate_container(const Entry& entry, ArchiveMemory& memory,
-                       std::size_t& size, ScoreProblem& problem) {
+                       std::size_t& size, Problem& problem) {
   EntryReader& reader = memory.entry;
   char(&container)[kLargestContainer] = memory.container;
   if (entry.size > sizeof(container) || !has_known_method(entry) ||
       !open_entry(entry, memory.inflate, reader)) {
-    set_problem(problem, "the compressed score's container cannot be read");
+    problem = refusal("the compressed score's container cannot be read");
     return false;
   }
   size = 0;
   long count = 0;
   do {
-    count = read_entry(&reader, container + size, sizeof(container) - size);
+    count = read_entry(&reader, container + size, sizeof(container) - size,
+                       problem);
     size += count > 0 ? static_cast<std::size_t>(count) : 0;
   } while (count > 0 && size < sizeof(container));
   // A full room ends the loop before the entry's end has been read: read
   // once past it, so that its size and CRC are checked as at any end.
   if (count > 0) {
     char beyond;
-    count = read_entry(&reader, &beyond, sizeof(beyond));
+    count = read_entry(&reader, &beyond, sizeof(beyond), problem);
   }
   close_entry(reader);
   // The reader refuses an end at any other size than the entry's.
-  if (count < 0) set_problem(problem, reader.problem);
   return count == 0;
 }
 
@@ -261,13 +247,13 @@ void XMLCALL no_entities(void* context, const XML_Char*, int, const XML_Char*,
 }
 
 bool find_root_file(std::string_view text, XmlArena& arena, RootFile& root,
-                    ScoreProblem& problem) {
+                    Problem& problem) {
   arena.clear();
   ExpatArena memory(arena);
   root = RootFile{};
   XML_Parser parser = XML_ParserCreate_MM(nullptr, &kExpatArenaMemory, nullptr);
   if (parser == nullptr) {
-    set_problem(problem, "the compressed score's container cannot be read");
+    problem = refusal("the compressed score's container cannot be read");
     return false;
   }
   root.parser = parser;
@@ -279,12 +265,11 @@ bool find_root_file(std::string_view text, XmlArena& arena, RootFile& root,
       XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
   XML_ParserFree(parser);
   if (status != XML_STATUS_OK || !root.found) {
-    set_problem(problem, "the compressed score's container names no score");
+    problem = refusal("the compressed score's container names no score");
     return false;
   }
   if (root.too_long) {
-    set_problem(problem,
-                "the compressed score names a file of too long a path");
+    problem = refusal("the compressed score names a file of too long a path");
     return false;
   }
   std::string_view path = root.path;
@@ -293,7 +278,7 @@ bool find_root_file(std::string_view text, XmlArena& arena, RootFile& root,
                  path == ".." || path.starts_with("../") ||
                  path.find("/../") != path.npos || path.ends_with("/..");
   if (outside) {
-    set_problem(problem, "the compressed score names a file outside itself");
+    problem = refusal("the compressed score names a file outside itself");
     return false;
   }
   return true;
@@ -301,17 +286,17 @@ bool find_root_file(std::string_view text, XmlArena& arena, RootFile& root,
 
 }  // namespace
 
-ScoreProblem read_score_archive(std::string_view file, Score& score,
-                                XmlArena& arena, ArchiveMemory& memory) {
-  ScoreProblem problem = {};
+Problem read_score_archive(std::string_view file, Score& score, XmlArena& arena,
+                           ArchiveMemory& memory) {
+  Problem problem;
   Entry entry;
   std::size_t size = 0;
   RootFile root;
-  if (!find_entry(file, kContainerPath, entry, problem) ||
+  if (!find_entry(file, kContainerPath, entry, score.refusal, problem) ||
       !inflate_container(entry, memory, size, problem) ||
       !find_root_file({memory.container, size}, memory.inflate, root,
                       problem) ||
-      !find_entry(file, root.path, entry, problem)) {
+      !find_entry(file, root.path, entry, score.refusal, problem)) {
     return problem;
   }
   return read_entry_score(entry, score, arena, memory);

@@ -39,7 +39,7 @@ struct EntryReader {
   z_stream stream;
   std::size_t given;  // bytes handed on
   std::uint32_t crc;
-  const char* problem;
+  Problem problem;  // of the entry's bytes
 };
 
 // The memory that reading an archive works in, which its caller owns:
@@ -55,8 +55,8 @@ bool is_score_archive(std::string_view file);
 
 // Reads the score that the archive `file` holds, with the score parser's
 // memory in `arena`.
-ScoreProblem read_score_archive(std::string_view file, Score& score,
-                                XmlArena& arena, ArchiveMemory& memory);
+Problem read_score_archive(std::string_view file, Score& score, XmlArena& arena,
+                           ArchiveMemory& memory);
 
 }  // namespace tonbrel
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace tonbrel {
 namespace {
 
@@ -138,7 +140,7 @@ std::string problem_of(const std::string& file) {
   auto score = std::make_unique<Score>();
   auto arena = std::make_unique<XmlArena>();
   auto memory = std::make_unique<ArchiveMemory>();
-  return read_score_archive(file, *score, *arena, *memory).message;
+  return written_problem(read_score_archive(file, *score, *arena, *memory));
 }
 
 std::uint32_t get32(const std::string& bytes, std::size_t at) {

@@ -18,7 +18,7 @@ struct ScoreBytes {
   std::size_t given;
 };
 
-long give_score_chunk(void* context, char* bytes, std::size_t size) {
+long give_score_chunk(void* context, char* bytes, std::size_t size, Problem&) {
   ScoreBytes& score_bytes = *static_cast<ScoreBytes*>(context);
   std::size_t left = score_bytes.bytes.size() - score_bytes.given;
   std::size_t count = left < size ? left : size;
@@ -28,8 +28,8 @@ long give_score_chunk(void* context, char* bytes, std::size_t size) {
 }
 
 // One reading of the bytes, keeping the notes that the score's choice says.
-ScoreProblem read_once(std::string_view bytes, const ImportOptions& options,
-                       int grid, ImportWorkspace& work) {
+Problem read_once(std::string_view bytes, const ImportOptions& options,
+                  int grid, ImportWorkspace& work) {
   ScoreBytes source = {bytes, 0};
   if (is_midi_file(bytes)) {
     MidiReading reading = {grid, options.strict};
@@ -42,19 +42,13 @@ ScoreProblem read_once(std::string_view bytes, const ImportOptions& options,
 
 }  // namespace
 
-ScoreProblem read_score_file(std::string_view bytes,
-                             const ImportOptions& options, int grid,
-                             ImportWorkspace& work) {
-  if (bytes.size() > kLargestScore) {
-    ScoreProblem too_large = {};
-    std::snprintf(too_large.message, kMessageRoom, "%s", kScoreTooLarge);
-    return too_large;
-  }
+Problem read_score_file(std::string_view bytes, const ImportOptions& options,
+                        int grid, ImportWorkspace& work) {
+  if (bytes.size() > kLargestScore) return refusal(kScoreTooLarge);
   work.score.choice = NoteChoice{};
-  ScoreProblem problem = read_once(bytes, options, grid, work);
+  Problem problem = read_once(bytes, options, grid, work);
   NoteChoice choice;
-  if (problem.message[0] == '\0' &&
-      plan_second_reading(work.score, options, work, choice)) {
+  if (problem.ok() && plan_second_reading(work.score, options, work, choice)) {
     work.score.choice = choice;
     problem = read_once(bytes, options, grid, work);
   }

@@ -20,9 +20,8 @@ inline constexpr char kScoreTooLarge[] = "the score is larger than 32 MiB";
 
 // `grid`: notes a whole that a MIDI file's notes move to, or 0. Bytes
 // larger than kLargestScore are refused.
-ScoreProblem read_score_file(std::string_view bytes,
-                             const ImportOptions& options, int grid,
-                             ImportWorkspace& work);
+Problem read_score_file(std::string_view bytes, const ImportOptions& options,
+                        int grid, ImportWorkspace& work);
 
 // "1,3": one to three line numbers.
 bool parse_import_lines(const char* text, ImportOptions& options);

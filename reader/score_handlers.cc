@@ -198,10 +198,13 @@ void ScoreHandlers::on_text_bytes(const XML_Char* bytes, int size) {
   text_[text_size_] = '\0';
 }
 
-void ScoreHandlers::refuse(const char* message) {
-  if (problem_.message[0] != '\0') return;
-  copy_text(problem_.message, kMessageRoom, message);
-  copy_text(problem_.measure, kMeasureNumberRoom, measure_);
+void ScoreHandlers::refuse(std::string_view words) {
+  if (!problem_.ok()) return;
+  problem_ = refusal(words);
+  if (measure_[0] != '\0') {
+    copy_text(score_.refusal.measure, kMeasureNumberRoom, measure_);
+    problem_.measure = score_.refusal.measure;
+  }
   XML_StopParser(parser_, XML_FALSE);
 }
 

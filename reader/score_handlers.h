@@ -72,11 +72,10 @@ class ScoreHandlers {
   // Takes text of the element whose text is being collected.
   void on_text_bytes(const XML_Char* bytes, int size);
   XML_Parser expat() const { return parser_; }
-  // Keeps the first refusal and stops the parser.
-  void refuse(const char* message);
-  const ScoreProblem& problem() const { return problem_; }
-  // The problem, set from outside the handlers.
-  ScoreProblem& problem() { return problem_; }
+  // Keeps the first refusal, in the measure being read, and stops the
+  // parser. REQUIRES: `words` is a literal.
+  void refuse(std::string_view words);
+  const Problem& problem() const { return problem_; }
 
  private:
   void start_element(Element element, const XML_Char** attributes);
@@ -119,7 +118,7 @@ class ScoreHandlers {
 
   Score& score_;
   XML_Parser parser_;
-  ScoreProblem problem_ = {};
+  Problem problem_;
   char text_[kTextRoom] = {};
   std::size_t text_size_ = 0;
   bool text_cut_ = false;

@@ -2,7 +2,6 @@
 
 #include <expat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -69,32 +68,32 @@ void XMLCALL on_skipped(void* handlers, const XML_Char*, int) {
       "the score uses an entity that it does not declare");
 }
 
-// Feeds expat the score in chunks until it ends, fails or is refused.
-void feed(XML_Parser expat, ScoreHandlers& handlers, ScoreSource read_some,
-          void* context) {
+// Feeds expat the score in chunks until it ends, fails or is refused: the
+// source's problem, where it failed.
+Problem feed(XML_Parser expat, ScoreHandlers& handlers, ScoreSource read_some,
+             void* context) {
   for (;;) {
     void* buffer = XML_GetBuffer(expat, kChunkSize);
     if (buffer == nullptr) {
       handlers.refuse(kTooDeep);
-      return;
+      return {};
     }
-    long size = read_some(context, static_cast<char*>(buffer), kChunkSize);
-    if (size < 0) {
-      handlers.refuse(std::strerror(errno));
-      return;
-    }
+    Problem problem;
+    long size =
+        read_some(context, static_cast<char*>(buffer), kChunkSize, problem);
+    if (size < 0) return problem;
     if (XML_ParseBuffer(expat, static_cast<int>(size), size == 0) !=
             XML_STATUS_OK ||
         size == 0) {
-      return;
+      return {};
     }
   }
 }
 
 }  // namespace
 
-ScoreProblem read_score(ScoreSource read_some, void* context, Score& score,
-                        XmlArena& arena) {
+Problem read_score(ScoreSource read_some, void* context, Score& score,
+                   XmlArena& arena) {
   clear_score(score);
   arena.clear();
   ExpatArena memory(arena);
@@ -109,20 +108,20 @@ ScoreProblem read_score(ScoreSource read_some, void* context, Score& score,
   XML_SetNotationDeclHandler(expat, on_notation_declaration);
   XML_SetSkippedEntityHandler(expat, on_skipped);
   XML_SetParamEntityParsing(expat, XML_PARAM_ENTITY_PARSING_NEVER);
-  feed(expat, handlers, read_some, context);
-  ScoreProblem& problem = handlers.problem();
+  Problem source = feed(expat, handlers, read_some, context);
   XML_Error error = XML_GetErrorCode(expat);
-  if (problem.message[0] == '\0' && error == XML_ERROR_NO_MEMORY) {
-    handlers.refuse(kTooDeep);
-  } else if (problem.message[0] == '\0' && error != XML_ERROR_NONE) {
-    std::snprintf(problem.message, kMessageRoom,
+  if (source.ok() && error == XML_ERROR_NO_MEMORY) handlers.refuse(kTooDeep);
+  Problem problem = source.ok() ? handlers.problem() : source;
+  if (problem.ok() && error != XML_ERROR_NONE) {
+    problem =
+        refuse_in(score.refusal, nullptr,
                   "the score is not well-formed XML (%s at line %lu)",
                   XML_ErrorString(error),
                   static_cast<unsigned long>(XML_GetCurrentLineNumber(expat)));
   }
   XML_ParserFree(expat);
-  if (problem.message[0] == '\0' && score.part_count == 0) {
-    std::snprintf(problem.message, kMessageRoom, "the score has no part");
+  if (problem.ok() && score.part_count == 0) {
+    problem = refusal("the score has no part");
   }
   return problem;
 }

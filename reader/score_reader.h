@@ -14,13 +14,15 @@
 
 namespace tonbrel {
 
-// Feeds a reader the document's bytes.
-using ScoreSource = long (*)(void* context, char* bytes, std::size_t size);
+// Feeds a reader the document's bytes: a count, 0 at the end, or -1 with
+// the source's problem, which is the reading's.
+using ScoreSource = long (*)(void* context, char* bytes, std::size_t size,
+                             Problem& problem);
 
-// Reads the document that `read_some` gives, in chunks, until it ends (0)
-// or fails (-1, with errno set), with the parser's memory in `arena`.
-ScoreProblem read_score(ScoreSource read_some, void* context, Score& score,
-                        XmlArena& arena);
+// Reads the document that `read_some` gives, in chunks, until it ends or
+// fails, with the parser's memory in `arena`.
+Problem read_score(ScoreSource read_some, void* context, Score& score,
+                   XmlArena& arena);
 
 }  // namespace tonbrel
 

@@ -46,10 +46,8 @@ bool refuse(ImportReport& report, const char* measure, const char* format,
             ...) {
   va_list values;
   va_start(values, format);
-  set_text(report.problem.message, format, values);
+  report.problem = refuse_in_list(report.refusal, measure, format, values);
   va_end(values);
-  std::snprintf(report.problem.measure, kMeasureNumberRoom, "%s",
-                measure != nullptr ? measure : "");
   return false;
 }
 

@@ -86,7 +86,8 @@ struct ImportSummary {
 };
 
 struct ImportReport {
-  ScoreProblem problem;  // empty when the song was written
+  Problem problem;      // none when the song was written
+  RefusalRoom refusal;  // of the problem
   char warnings[kMostWarnings][kMessageRoom];
   int warning_count;
   ImportSummary summary;

@@ -31,7 +31,7 @@ struct Source {
   std::size_t given = 0;
 };
 
-long give(void* context, char* bytes, std::size_t size) {
+long give(void* context, char* bytes, std::size_t size, Problem&) {
   Source& source = *static_cast<Source*>(context);
   std::size_t count = std::min(size, source.text.size() - source.given);
   std::memcpy(bytes, source.text.data() + source.given, count);
@@ -74,25 +74,24 @@ Imported import_with(ImportWorkspace& work, const std::string& text,
   Source source{text};
   Imported imported;
   work.score.choice = NoteChoice{};
-  ScoreProblem read = read_score(give, &source, work.score, work.xml);
+  Problem read = read_score(give, &source, work.score, work.xml);
   NoteChoice choice;
-  if (read.message[0] == '\0' &&
-      plan_second_reading(work.score, options, work, choice)) {
+  if (read.ok() && plan_second_reading(work.score, options, work, choice)) {
     work.score.choice = choice;
     Source again{text};
     read = read_score(give, &again, work.score, work.xml);
   }
   imported.bank = std::make_unique<SongBank>();
   make_empty_bank(*imported.bank);
-  if (read.message[0] != '\0') {
-    imported.problem = std::string(read.measure) + ":" + read.message;
+  if (!read.ok()) {
+    imported.problem = std::string(read.measure) + ":" + std::string(read.text);
     return imported;
   }
   ImportReport report;
   import_song(work.score, options, *imported.bank, 0, work, report);
-  if (report.problem.message[0] != '\0') {
-    imported.problem =
-        std::string(report.problem.measure) + ":" + report.problem.message;
+  if (!report.problem.ok()) {
+    imported.problem = std::string(report.problem.measure) + ":" +
+                       std::string(report.problem.text);
   }
   for (int i = 0; i < report.warning_count; ++i) {
     imported.warnings.push_back(report.warnings[i]);

@@ -11,12 +11,6 @@
 namespace tonbrel {
 namespace {
 
-std::string written(const Problem& problem) {
-  CapturedOutput out;
-  write_problem(problem, out.writer());
-  return out.text();
-}
-
 Problem at(Problem problem, std::string_view file) {
   problem.file = file;
   return problem;
@@ -30,7 +24,7 @@ struct WriteCase {
 class ProblemWriteTest : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(ProblemWriteTest, WritesEachPieceItHas) {
-  EXPECT_EQ(written(GetParam().problem), GetParam().text);
+  EXPECT_EQ(written_problem(GetParam().problem), GetParam().text);
 }
 
 Problem in_measure() {
@@ -98,7 +92,7 @@ TEST(ProblemWriteTest, WritesALongPathAndLongWordsWhole) {
   Problem problem = refusal(words);
   problem.file = path;
   problem.measure = "1";
-  EXPECT_EQ(written(problem), path + ": measure 1: " + words);
+  EXPECT_EQ(written_problem(problem), path + ": measure 1: " + words);
 }
 
 }  // namespace

@@ -54,14 +54,9 @@ int read_options(int lines_size, int measures_size, ImportOptions& options) {
 }
 
 // "measure 3: ..." where the problem is in a measure, as the program says it.
-int problem_output(const ScoreProblem& problem) {
+int problem_output(const Problem& problem) {
   OutputWriter& out = web::begin_text();
-  if (problem.measure[0] != '\0') {
-    out.write("measure ");
-    out.write(problem.measure);
-    out.write(": ");
-  }
-  out.write(problem.message);
+  write_problem(problem, out);
   return web::end_text(out);
 }
 
@@ -103,11 +98,11 @@ int tonbrel_import_score(int song, int size, int strict, int lines_size,
   int refusal = read_options(lines_size, measures_size, options);
   if (refusal != 0) return refusal;
   std::string_view bytes(score_room, static_cast<std::size_t>(size));
-  ScoreProblem problem = read_score_file(bytes, options, 0, workspace);
-  if (problem.message[0] != '\0') return problem_output(problem);
+  Problem problem = read_score_file(bytes, options, 0, workspace);
+  if (!problem.ok()) return problem_output(problem);
   import_song(workspace.score, options, web::open_bank(), song, workspace,
               report);
-  if (report.problem.message[0] != '\0') return problem_output(report.problem);
+  if (!report.problem.ok()) return problem_output(report.problem);
   return 0;
 }
 

@@ -61,6 +61,12 @@ int CapturedOutput::take(void* context, const char* bytes, std::size_t size) {
   return 0;
 }
 
+std::string written_problem(const Problem& problem) {
+  CapturedOutput out;
+  write_problem(problem, out.writer());
+  return out.text();
+}
+
 const std::string& CapturedOutput::text() {
   writer_->flush();
   return text_;

@@ -12,6 +12,7 @@
 
 #include "bank/part_notes.h"
 #include "util/output_writer.h"
+#include "util/problem.h"
 
 namespace tonbrel {
 
@@ -45,6 +46,9 @@ class CapturedOutput {
   int fail_with_;
   std::unique_ptr<OutputWriter> writer_;
 };
+
+// The problem as write_problem writes it.
+std::string written_problem(const Problem& problem);
 
 // True where the tests run in CI (CI=true), where every test must run.
 bool in_ci();
