@@ -2,19 +2,18 @@
 // system, through util/platform, and that the web page's core, which is
 // handed the bank's bytes, leaves out.
 
-#include <cerrno>
-
 #include "bank/song_bank.h"
 #include "util/platform.h"
 
 namespace tonbrel {
 
 Problem load_song_bank(const char* path, SongBank& bank, int& file) {
-  file = open_for_reading(path);
-  if (file < 0) return system_problem(errno);
+  Problem opened = open_for_reading(path, file);
+  if (!opened.ok()) return opened;
   // A short file, a failed read and a wrong signature are not told apart.
-  if (read_fully(file, bank.image, kBankSize) != static_cast<long>(kBankSize) ||
-      !has_bank_signature(bank)) {
+  std::size_t count = 0;
+  if (!read_fully(file, bank.image, kBankSize, count).ok() ||
+      count != kBankSize || !has_bank_signature(bank)) {
     close_file(file);
     file = -1;
     return refusal(kInvalidDataText);
@@ -22,6 +21,6 @@ Problem load_song_bank(const char* path, SongBank& bank, int& file) {
   return {};
 }
 
-bool close_song_bank(int file, CloseFunction close) { return close(file) == 0; }
+bool close_song_bank(int file, CloseFunction close) { return close(file).ok(); }
 
 }  // namespace tonbrel

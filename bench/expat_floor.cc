@@ -36,9 +36,10 @@ int main(int argc, char** argv) {
     std::fputs("usage: expat_floor SCORE\n", stderr);
     return 2;
   }
-  int file = tonbrel::open_for_reading(argv[1]);
-  long size = file < 0 ? -1 : tonbrel::read_fully(file, score, sizeof(score));
-  if (size < 0) return 1;
+  int file = -1;
+  std::size_t size = 0;
+  if (!tonbrel::open_for_reading(argv[1], file).ok()) return 1;
+  if (!tonbrel::read_fully(file, score, sizeof(score), size).ok()) return 1;
   tonbrel::close_file(file);
   arena.clear();
   tonbrel::ExpatArena memory(arena);
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   XML_SetParamEntityParsing(expat, XML_PARAM_ENTITY_PARSING_NEVER);
   bool ok = true;
   for (long given = 0; ok;) {
-    long count = std::min<long>(size - given, kChunkSize);
+    long count = std::min<long>(static_cast<long>(size) - given, kChunkSize);
     void* buffer = XML_GetBuffer(expat, kChunkSize);
     std::memcpy(buffer, score + given, static_cast<std::size_t>(count));
     given += count;

@@ -13,13 +13,13 @@
 namespace tonbrel {
 namespace {
 
-int discarding_sink(void*, const char*, std::size_t) { return 0; }
+Problem discarding_sink(void*, const char*, std::size_t) { return {}; }
 
 struct CountingSink {
   std::size_t bytes = 0;
-  static int take(void* context, const char*, std::size_t size) {
+  static Problem take(void* context, const char*, std::size_t size) {
     static_cast<CountingSink*>(context)->bytes += size;
-    return 0;
+    return {};
   }
 };
 

@@ -21,14 +21,13 @@ Problem read_the_bank(const BankUpdate& update, const ResolvedFile& file,
   size = kBankSize;
   if (made) return make_empty_bank(room.bank), Problem{};
   if (!opened.ok()) return opened;
-  long read = read_fully(handle, room.file(), sizeof(room));
-  Problem problem = read < 0 ? system_problem(errno) : Problem{};
+  Problem problem = read_fully(handle, room.file(), sizeof(room), size);
   char extra;
-  bool larger = read == static_cast<long>(sizeof(room)) &&
-                read_fully(handle, &extra, 1) == 1;
+  std::size_t beyond = 0;
+  bool larger = problem.ok() && size == sizeof(room) &&
+                read_fully(handle, &extra, 1, beyond).ok() && beyond == 1;
   close_file(handle);
   if (!problem.ok()) return problem;
-  size = static_cast<std::size_t>(read);
   if (larger) return refusal("the bank file is larger than 4 MiB");
   if (size < kBankSize || !has_bank_signature(room.bank)) {
     return refusal(kInvalidDataText);

@@ -30,9 +30,8 @@ ExitStatus write_song(const FileProgram& program, int song_index,
   ExitStatus status = close_song_bank(bank_file, close_bank)
                           ? ExitStatus::Success
                           : ExitStatus::CloseFailed;
-  int write_error = out.sink(out.context, file.data(), file.size());
-  return write_error == 0 ? status
-                          : report_write_error(program.name, write_error, err);
+  Problem written = out.sink(out.context, file.data(), file.size());
+  return written.ok() ? status : report_write_error(program.name, written, err);
 }
 
 // The help or the version, on the file's sink.

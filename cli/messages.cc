@@ -15,8 +15,7 @@ constexpr char kHelpOptions[] =
 }  // namespace
 
 ExitStatus report_song_number_range(const char* program, OutputWriter& err) {
-  err.print("%s: song number is 0 to 19\n", program);
-  return ExitStatus::Failure;
+  return report_problem(program, refusal(kSongNumberRange), err);
 }
 
 ExitStatus report_problem(const char* program, const Problem& problem,
@@ -47,18 +46,21 @@ ExitStatus write_help(std::string_view usage, std::string_view options,
   out.write(usage);
   out.write(options);
   out.write(kHelpOptions);
-  return out.flush() == 0 ? ExitStatus::Success : ExitStatus::Failure;
+  return out.flush().ok() ? ExitStatus::Success : ExitStatus::Failure;
 }
 
 ExitStatus write_version(const char* program, OutputWriter& out) {
   out.write(program);
   out.write(" " TONBREL_VERSION "\n");
-  return out.flush() == 0 ? ExitStatus::Success : ExitStatus::Failure;
+  return out.flush().ok() ? ExitStatus::Success : ExitStatus::Failure;
 }
 
-ExitStatus report_write_error(const char* program, int error,
+ExitStatus report_write_error(const char* program, const Problem& problem,
                               OutputWriter& err) {
-  err.print("%s: write error: %s\n", program, std::strerror(error));
+  err.write(program);
+  err.write(": write error: ");
+  write_problem(problem, err);
+  err.write("\n");
   return ExitStatus::Failure;
 }
 

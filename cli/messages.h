@@ -13,6 +13,7 @@
 
 namespace tonbrel {
 
+inline constexpr char kSongNumberRange[] = "song number is 0 to 19";
 ExitStatus report_song_number_range(const char* program, OutputWriter& err);
 
 // "PROGRAM: " and the problem whole, on a line of its own: Failure, or
@@ -36,8 +37,8 @@ ExitStatus write_help(std::string_view usage, std::string_view options,
                       OutputWriter& out);
 ExitStatus write_version(const char* program, OutputWriter& out);
 
-// `error` is the errno value of the failed write.
-ExitStatus report_write_error(const char* program, int error,
+// "PROGRAM: write error: " and the failed write's problem.
+ExitStatus report_write_error(const char* program, const Problem& problem,
                               OutputWriter& err);
 
 // "PROGRAM: PATH: TEXT".

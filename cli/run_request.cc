@@ -15,25 +15,21 @@ constexpr int kSongIfNoNumber = 1;
 
 }  // namespace
 
-ParsedRequest parse_run_request(int argc, const char* const* argv) {
-  ParsedRequest parsed;
-  if (argc != kExpectedArgc) {
-    parsed.error = RequestError::Usage;
-    return parsed;
-  }
+Problem parse_run_request(int argc, const char* const* argv,
+                          RunRequest& request) {
+  request = RunRequest{};
+  if (argc != kExpectedArgc) return Problem{.kind = ProblemKind::Usage};
   const char* selector = argv[1];
-  parsed.request.bank_path = argv[2];
+  request.bank_path = argv[2];
   if (selector == kListOption) {
-    parsed.request.mode = RunMode::List;
+    request.mode = RunMode::List;
   } else if (is_ascii_digit(selector[0])) {
-    parsed.request.song_index = leading_song_number(selector);
-    if (parsed.request.song_index >= kSongCount) {
-      parsed.error = RequestError::SongNumberRange;
-    }
+    request.song_index = leading_song_number(selector);
+    if (request.song_index >= kSongCount) return refusal(kSongNumberRange);
   } else {
-    parsed.request.song_index = kSongIfNoNumber;
+    request.song_index = kSongIfNoNumber;
   }
-  return parsed;
+  return {};
 }
 
 }  // namespace tonbrel

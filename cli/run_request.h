@@ -6,6 +6,9 @@
 #ifndef TONBREL_CLI_RUN_REQUEST_H_
 #define TONBREL_CLI_RUN_REQUEST_H_
 
+#include "cli/messages.h"
+#include "util/problem.h"
+
 namespace tonbrel {
 
 enum class RunMode { List, Sheet };
@@ -16,15 +19,10 @@ struct RunRequest {
   const char* bank_path = nullptr;
 };
 
-enum class RequestError { None, Usage, SongNumberRange };
-
-struct ParsedRequest {
-  RequestError error = RequestError::None;
-  RunRequest request;
-};
-
-// `argv` holds `argc` arguments, the program's name first, as main gets them.
-ParsedRequest parse_run_request(int argc, const char* const* argv);
+// `argv` holds `argc` arguments, the program's name first, as main gets
+// them. A problem of the kind Usage, or the refusal kSongNumberRange.
+Problem parse_run_request(int argc, const char* const* argv,
+                          RunRequest& request);
 
 }  // namespace tonbrel
 

@@ -10,7 +10,7 @@ namespace {
 
 struct RequestCase {
   std::vector<std::string> args;  // after the program's name
-  RequestError error;
+  ProblemKind error;
   RunMode mode;
   int song_index;
 };
@@ -28,20 +28,24 @@ TEST_P(ParseRunRequestTest, FollowsTheArgumentRules) {
   std::vector<const char*> argv = {"tonbrel"};
   for (const std::string& arg : c.args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
-  ParsedRequest parsed =
-      parse_run_request(static_cast<int>(argv.size()) - 1, argv.data());
-  ASSERT_EQ(parsed.error, c.error);
-  if (c.error != RequestError::None) return;
-  EXPECT_EQ(parsed.request.mode, c.mode);
-  if (c.mode == RunMode::Sheet) {
-    EXPECT_EQ(parsed.request.song_index, c.song_index);
+  RunRequest request;
+  Problem parsed = parse_run_request(static_cast<int>(argv.size()) - 1,
+                                     argv.data(), request);
+  ASSERT_EQ(parsed.kind, c.error);
+  if (c.error == ProblemKind::Refused) {
+    EXPECT_EQ(parsed.text, "song number is 0 to 19");
   }
-  EXPECT_EQ(parsed.request.bank_path, argv[2]);
+  if (c.error != ProblemKind::None) return;
+  EXPECT_EQ(request.mode, c.mode);
+  if (c.mode == RunMode::Sheet) {
+    EXPECT_EQ(request.song_index, c.song_index);
+  }
+  EXPECT_EQ(request.bank_path, argv[2]);
 }
 
-constexpr RequestError kOk = RequestError::None;
-constexpr RequestError kUsage = RequestError::Usage;
-constexpr RequestError kRange = RequestError::SongNumberRange;
+constexpr ProblemKind kOk = ProblemKind::None;
+constexpr ProblemKind kUsage = ProblemKind::Usage;
+constexpr ProblemKind kRange = ProblemKind::Refused;
 constexpr RunMode kList = RunMode::List;
 constexpr RunMode kSheet = RunMode::Sheet;
 

@@ -21,9 +21,9 @@ int standard_error = kStandardError;
 OutputWriter standard_output_writer(file_sink, &standard_output);
 OutputWriter standard_error_writer(file_sink, &standard_error);
 
-ExitStatus report_request_error(RequestError error, OutputWriter& err) {
-  if (error == RequestError::SongNumberRange) {
-    return report_song_number_range(kProgram, err);
+ExitStatus report_request_problem(const Problem& problem, OutputWriter& err) {
+  if (problem.kind != ProblemKind::Usage) {
+    return report_problem(kProgram, problem, err);
   }
   err.write(kUsageMessage);
   return ExitStatus::Failure;
@@ -33,9 +33,8 @@ ExitStatus report_request_error(RequestError error, OutputWriter& err) {
 // `status` with a message and a failure.
 ExitStatus finish_output(ExitStatus status, OutputWriter& out,
                          OutputWriter& err) {
-  int write_error = out.flush();
-  return write_error == 0 ? status
-                          : report_write_error(kProgram, write_error, err);
+  Problem written = out.flush();
+  return written.ok() ? status : report_write_error(kProgram, written, err);
 }
 
 ExitStatus write_list_or_sheet(const RunRequest& request, OutputWriter& out,
@@ -59,11 +58,11 @@ ExitStatus write_list_or_sheet(const RunRequest& request, OutputWriter& out,
 
 ExitStatus run_tonbrel(int argc, const char* const* argv, OutputWriter& out,
                        OutputWriter& err, CloseFunction close_bank) {
-  ParsedRequest parsed = parse_run_request(argc, argv);
-  ExitStatus status =
-      parsed.error == RequestError::None
-          ? write_list_or_sheet(parsed.request, out, err, close_bank)
-          : report_request_error(parsed.error, err);
+  RunRequest request;
+  Problem parsed = parse_run_request(argc, argv, request);
+  ExitStatus status = parsed.ok()
+                          ? write_list_or_sheet(request, out, err, close_bank)
+                          : report_request_problem(parsed, err);
   err.flush();
   return status;
 }

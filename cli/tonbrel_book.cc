@@ -75,9 +75,9 @@ Book book;
 // The sink of a book's file: its descriptor and its write.
 struct FileSink {
   int file;
-  int (*write)(int file, const char* bytes, std::size_t size);
+  Problem (*write)(int file, const char* bytes, std::size_t size);
 
-  static int take(void* context, const char* bytes, std::size_t size) {
+  static Problem take(void* context, const char* bytes, std::size_t size) {
     auto* self = static_cast<FileSink*>(context);
     return self->write(self->file, bytes, size);
   }
@@ -89,7 +89,7 @@ std::string_view shown_name(std::string_view path) {
   return path.substr(path.find_last_of("/\\") + 1);
 }
 
-int write_through_writer(const BookFile& file, FileSink& sink) {
+Problem write_through_writer(const BookFile& file, FileSink& sink) {
   bool text = file.kind != FileKind::Sheet;
   OutputWriter out(
       FileSink::take, &sink,
@@ -111,8 +111,8 @@ int write_through_writer(const BookFile& file, FileSink& sink) {
   return out.flush();
 }
 
-// Writes the file's bytes; 0, or an errno value.
-int write_contents(const BookFile& file, FileSink& sink) {
+// Writes the file's bytes.
+Problem write_contents(const BookFile& file, FileSink& sink) {
   SongRecord song(bank, file.song);
   if (file.kind == FileKind::Midi) {
     midi.clear();
@@ -164,17 +164,6 @@ void path_in(const char* folder, const BookFile& file,
   std::memcpy(path + head.size() + 1, file.name, std::strlen(file.name) + 1);
 }
 
-// "tonbrel-book: PATH: REASON", whatever the length of the path.
-ExitStatus report(const char* path, int error, OutputWriter& err) {
-  err.write(kProgram);
-  err.write(": ");
-  err.write(path);
-  err.write(": ");
-  err.write(std::strerror(error));
-  err.write("\n");
-  return ExitStatus::Failure;
-}
-
 // Removes every file made so far, then the folder.
 void remove_book() {
   char path[kPathRoom];
@@ -185,32 +174,34 @@ void remove_book() {
   remove_folder(book.folder);
 }
 
-// 0, or an errno value; `failed` names the file that failed.
-int make_file(const BookFile& file) {
+Problem make_file(const BookFile& file) {
   char path[kPathRoom];
   path_in(book.folder, file, path);
-  FileSink sink = {create_file(path), book.file_calls.write};
-  if (sink.file < 0) return errno;
+  FileSink sink = {-1, book.file_calls.write};
+  Problem problem = create_file(path, sink.file);
+  if (!problem.ok()) return problem;
   ++book.made_count;
-  int error = write_contents(file, sink);
-  if (book.file_calls.close(sink.file) != 0 && error == 0) error = errno;
-  return error;
+  problem = write_contents(file, sink);
+  Problem closed = book.file_calls.close(sink.file);
+  return problem.ok() ? closed : problem;
 }
 
 ExitStatus fill_book(OutputWriter& err) {
   plan_files();
   book.made_count = 0;
   for (int i = 0; i < book.file_count; ++i) {
-    if (int error = make_file(book.files[i])) {
+    Problem made = make_file(book.files[i]);
+    if (!made.ok()) {
       char path[kPathRoom];
       path_in(book.target, book.files[i], path);
       remove_book();
-      return report(path, error, err);
+      return report_problem_at(kProgram, path, made, err);
     }
   }
-  if (int error = move_folder(book.folder, book.target)) {
+  Problem moved = move_folder(book.folder, book.target);
+  if (!moved.ok()) {
     remove_book();
-    return report(book.target, error, err);
+    return report_problem_at(kProgram, book.target, moved, err);
   }
   return ExitStatus::Success;
 }
@@ -257,16 +248,17 @@ ExitStatus make_folder(const char* target, OutputWriter& err) {
   if (path.size() + 1 + (sizeof(kPartialMark) - 1) + kUniqueLetters.size() >=
           kPathRoom - kNameRoom ||
       base_name(path).size() > kLongestTargetName) {
-    return report(target, ENAMETOOLONG, err);
+    return report_path_error(kProgram, target, ENAMETOOLONG, err);
   }
   join(book.target, path, {});
-  int error = 0;
-  PathState state = path_state(book.target, error);
+  PathState state;
+  Problem looked = path_state(book.target, state);
+  if (!looked.ok()) return report_problem_at(kProgram, target, looked, err);
   if (state == PathState::NotFolder) {
-    return report(target, error != 0 ? error : EEXIST, err);
+    return report_path_error(kProgram, target, EEXIST, err);
   }
   if (state == PathState::FolderWithFiles) {
-    return report(target, ENOTEMPTY, err);
+    return report_path_error(kProgram, target, ENOTEMPTY, err);
   }
   if (ExitStatus locked = lock_target(err); locked != ExitStatus::Success) {
     return locked;
@@ -277,9 +269,8 @@ ExitStatus make_folder(const char* target, OutputWriter& err) {
                 static_cast<int>(folder.size()), folder.data(),
                 static_cast<int>(name.size()), name.data(), kPartialMark,
                 kUniqueLetters.data());
-  if (int made = make_temporary_folder(book.folder)) {
-    return report(target, made, err);
-  }
+  Problem made = make_temporary_folder(book.folder);
+  if (!made.ok()) return report_problem_at(kProgram, target, made, err);
   return ExitStatus::Success;
 }
 

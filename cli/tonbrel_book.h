@@ -19,7 +19,7 @@ namespace tonbrel {
 // How the book's files are written and closed: write_fully and
 // close_file, or calls that a test makes fail.
 struct BookFileCalls {
-  int (*write)(int file, const char* bytes, std::size_t size);
+  Problem (*write)(int file, const char* bytes, std::size_t size);
   CloseFunction close;
 };
 

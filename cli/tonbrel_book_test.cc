@@ -44,8 +44,8 @@ struct BookRun {
 int failing_call = 0;
 int write_calls = 0;
 
-int counted_write(int file, const char* bytes, std::size_t size) {
-  if (++write_calls == failing_call) return ENOSPC;
+Problem counted_write(int file, const char* bytes, std::size_t size) {
+  if (++write_calls == failing_call) return system_problem(ENOSPC);
   return write_fully(file, bytes, size);
 }
 

@@ -124,8 +124,8 @@ ExitStatus edit(const EditRequest& request, OutputWriter& out,
   } else {
     status = show_only(run);
   }
-  int written = out.flush();
-  if (written != 0 && status == ExitStatus::Success) {
+  Problem written = out.flush();
+  if (!written.ok() && status == ExitStatus::Success) {
     return report_write_error(kProgram, written, err);
   }
   return status;

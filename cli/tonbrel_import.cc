@@ -114,14 +114,15 @@ char score_file[kLargestScore + 1];
 // takes, where they did not all fit the first time.
 ExitStatus read_the_score(const ImportRequest& request, OutputWriter& err) {
   const char* path = request.score_path;
-  int file = open_for_reading(path);
-  if (file < 0) return report_path_error(kProgram, path, errno, err);
-  long size = read_fully(file, score_file, sizeof(score_file));
-  Problem problem = size < 0 ? system_problem(errno) : Problem{};
+  int file = -1;
+  Problem problem = open_for_reading(path, file);
+  if (!problem.ok()) return report_problem_at(kProgram, path, problem, err);
+  std::size_t size = 0;
+  problem = read_fully(file, score_file, sizeof(score_file), size);
   close_file(file);
   if (problem.ok()) {
-    std::string_view bytes(score_file, static_cast<std::size_t>(size));
-    problem = read_score_file(bytes, request.options, request.grid, workspace);
+    problem = read_score_file({score_file, size}, request.options, request.grid,
+                              workspace);
   }
   if (problem.ok()) return ExitStatus::Success;
   return report_problem_at(kProgram, path, problem, err);
@@ -201,7 +202,7 @@ ExitStatus run_tonbrel_import(int argc, const char* const* argv,
                                      " and zlib ", kZlibRevision, ".\n"}) {
         out.write(piece);
       }
-      status = out.flush() == 0 ? ExitStatus::Success : ExitStatus::Failure;
+      status = out.flush().ok() ? ExitStatus::Success : ExitStatus::Failure;
       break;
     case Parse::Version:
       status = write_version(kProgram, out);

@@ -9,7 +9,7 @@ namespace tonbrel {
 
 namespace {
 
-int drop(void*, const char*, std::size_t) { return 0; }
+Problem drop(void*, const char*, std::size_t) { return {}; }
 
 // In static storage: each is larger than a fuzz run's stack should hold.
 MidiBytes midi;

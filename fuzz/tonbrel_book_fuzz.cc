@@ -42,8 +42,8 @@ enum class Target { New, EmptyFolder, FolderWithFile, File };
 int failing_call = 0;
 int write_calls = 0;
 
-int counted_write(int file, const char* bytes, std::size_t size) {
-  if (++write_calls == failing_call) return ENOSPC;
+tonbrel::Problem counted_write(int file, const char* bytes, std::size_t size) {
+  if (++write_calls == failing_call) return tonbrel::system_problem(ENOSPC);
   return tonbrel::write_fully(file, bytes, size);
 }
 

@@ -147,7 +147,7 @@ void check_song(const SongBank& bank, int song) {
   static tonbrel::OutputWriter out(
       [](void*, const char* bytes, std::size_t size) {
         text.append(bytes, size);
-        return 0;
+        return tonbrel::Problem{};
       },
       nullptr, tonbrel::OutputWriter::LineEnds::Lf);
   auto again = std::make_unique<SongBank>(bank);

@@ -55,7 +55,8 @@ struct Capture {
 
   std::string_view text() const { return {bytes, size}; }
 
-  static int take(void* context, const char* bytes, std::size_t size) {
+  static tonbrel::Problem take(void* context, const char* bytes,
+                               std::size_t size) {
     auto* self = static_cast<Capture*>(context);
     std::size_t room = self->fail_at - self->size;
     if (size > room) {
@@ -64,7 +65,8 @@ struct Capture {
     }
     std::memcpy(self->bytes + self->size, bytes, size);
     self->size += size;
-    return self->failed ? kFailErrno : 0;
+    return self->failed ? tonbrel::system_problem(kFailErrno)
+                        : tonbrel::Problem{};
   }
 };
 

@@ -81,12 +81,12 @@ std::set<std::string> entries_of(const fs::path& at) {
   return names;
 }
 
-int drop(void*, const char*, std::size_t) { return 0; }
+tonbrel::Problem drop(void*, const char*, std::size_t) { return {}; }
 
 std::string text;
-int keep(void*, const char* bytes, std::size_t size) {
+tonbrel::Problem keep(void*, const char* bytes, std::size_t size) {
   text.append(bytes, size);
-  return 0;
+  return {};
 }
 
 // The writers take the imported song.

@@ -44,14 +44,15 @@ struct Capture {
   int calls = 0;
   bool fails = false;
 
-  static int take(void* context, const char* bytes, std::size_t size) {
+  static tonbrel::Problem take(void* context, const char* bytes,
+                               std::size_t size) {
     auto* self = static_cast<Capture*>(context);
     ++self->calls;
-    if (self->fails) return ENOSPC;
+    if (self->fails) return tonbrel::system_problem(ENOSPC);
     check(size <= kCaptureRoom, "a file fits the capture");
     std::memcpy(self->bytes, bytes, size);
     self->size = size;
-    return 0;
+    return {};
   }
 };
 
@@ -60,11 +61,11 @@ std::string err_text;
 std::size_t err_fails_at = 0;
 bool err_failed = false;
 
-int take_err(void*, const char* bytes, std::size_t size) {
+tonbrel::Problem take_err(void*, const char* bytes, std::size_t size) {
   std::size_t room = err_fails_at - std::min(err_fails_at, err_text.size());
   err_failed = err_failed || size > room;
   err_text.append(bytes, std::min(size, room));
-  return err_failed ? ENOSPC : 0;
+  return err_failed ? tonbrel::system_problem(ENOSPC) : tonbrel::Problem{};
 }
 
 int steps_of(std::string_view bank, int song) {

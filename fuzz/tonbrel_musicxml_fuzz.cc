@@ -37,21 +37,22 @@ struct Capture {
   int calls = 0;
   bool fails = false;
 
-  static int take(void* context, const char* bytes, std::size_t size) {
+  static tonbrel::Problem take(void* context, const char* bytes,
+                               std::size_t size) {
     auto* self = static_cast<Capture*>(context);
     ++self->calls;
-    if (self->fails) return ENOSPC;
+    if (self->fails) return tonbrel::system_problem(ENOSPC);
     self->bytes.assign(bytes, size);
-    return 0;
+    return {};
   }
 };
 
 Capture file_capture;
 std::string err_text;
 
-int take_err(void*, const char* bytes, std::size_t size) {
+tonbrel::Problem take_err(void*, const char* bytes, std::size_t size) {
   err_text.append(bytes, size);
-  return 0;
+  return {};
 }
 
 bool is_well_formed(const std::string& document) {

@@ -133,9 +133,8 @@ Problem fill_new_file(int file, std::string_view bytes,
     return system_problem(errno);
   }
   if (fchmod(file, mode_for(facts)) != 0) return system_problem(errno);
-  if (int error = write_fully(file, bytes.data(), bytes.size())) {
-    return system_problem(error);
-  }
+  Problem written = write_fully(file, bytes.data(), bytes.size());
+  if (!written.ok()) return written;
   return fsync(file) == 0 ? Problem{} : system_problem(errno);
 }
 

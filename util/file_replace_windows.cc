@@ -202,7 +202,7 @@ Problem replace_file(const ResolvedFile& file, const FileFacts& facts,
   int written = _open(new_path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                       _S_IREAD | _S_IWRITE);
   if (written < 0) return system_problem(errno);
-  int error = write_fully(written, bytes.data(), bytes.size());
+  int error = write_fully(written, bytes.data(), bytes.size()).error;
   if (error == 0 && _commit(written) != 0) error = errno;
   if (_close(written) != 0 && error == 0) error = errno;
   DWORD kept = facts.mode & kKeptAttributes;

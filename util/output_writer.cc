@@ -20,7 +20,7 @@ void OutputWriter::append(const char* bytes, std::size_t size) {
 }
 
 void OutputWriter::pass_on_chunk() {
-  if (error_ == 0) error_ = sink_(context_, buffer_, kChunkSize);
+  if (failure_.ok()) failure_ = sink_(context_, buffer_, kChunkSize);
   used_ -= kChunkSize;
   std::memmove(buffer_, buffer_ + kChunkSize, used_);
 }
@@ -57,13 +57,13 @@ void OutputWriter::print(const char* format, ...) {
   write(std::string_view(line, written < kLineRoom ? written : kLineRoom));
 }
 
-int OutputWriter::flush() {
-  if (error_ == 0 && used_ > 0) error_ = sink_(context_, buffer_, used_);
+Problem OutputWriter::flush() {
+  if (failure_.ok() && used_ > 0) failure_ = sink_(context_, buffer_, used_);
   used_ = 0;
-  return error_;
+  return failure_;
 }
 
-int file_sink(void* context, const char* bytes, std::size_t size) {
+Problem file_sink(void* context, const char* bytes, std::size_t size) {
   return write_fully(*static_cast<const int*>(context), bytes, size);
 }
 

@@ -13,11 +13,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "util/problem.h"
+
 namespace tonbrel {
 
-// Takes `size` bytes and returns 0, or the errno value of a failed write.
-using SinkFunction = int (*)(void* context, const char* bytes,
-                             std::size_t size);
+// Takes `size` bytes: the problem of a failed write, if any.
+using SinkFunction = Problem (*)(void* context, const char* bytes,
+                                 std::size_t size);
 
 class OutputWriter {
  public:
@@ -51,9 +53,9 @@ class OutputWriter {
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   static constexpr std::size_t kLineRoom = 256;
 
-  // Hands every collected byte to the sink. Returns the first write error
-  // of this writer's life (an errno value), or 0 if every write succeeded.
-  int flush();
+  // Hands every collected byte to the sink. Gives the first failed write
+  // of this writer's life, if any.
+  Problem flush();
 
  private:
   void advance(std::size_t end) {
@@ -67,14 +69,14 @@ class OutputWriter {
   SinkFunction sink_;
   void* context_;
   LineEnds line_ends_;
-  int error_ = 0;
+  Problem failure_;
   std::size_t used_ = 0;  // below kChunkSize between writes
   // The largest reservation always fits behind the collected bytes.
   char buffer_[kChunkSize + kLargestReservation];
 };
 
 // A sink that writes to a file descriptor; `context` points to the int.
-int file_sink(void* context, const char* bytes, std::size_t size);
+Problem file_sink(void* context, const char* bytes, std::size_t size);
 
 }  // namespace tonbrel
 

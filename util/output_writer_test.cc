@@ -33,10 +33,10 @@ struct ChunkLog {
   int fail_with = 0;
 };
 
-int logging_sink(void* context, const char* bytes, std::size_t size) {
+Problem logging_sink(void* context, const char* bytes, std::size_t size) {
   auto* log = static_cast<ChunkLog*>(context);
   log->chunks.emplace_back(bytes, size);
-  return log->fail_with;
+  return log->fail_with != 0 ? system_problem(log->fail_with) : Problem{};
 }
 
 // Every chunk but the last holds exactly kChunkSize bytes, and all of them
@@ -60,7 +60,7 @@ TEST(OutputWriterTest, HandsTheSinkOnlyWholeChunksUntilFlushed) {
   std::string line = std::string(99, 'x') + "\n";
   for (int i = 0; i < 1000; ++i) writer->write(line);
   EXPECT_EQ(log.chunks.size(), 3u);
-  EXPECT_EQ(writer->flush(), 0);
+  EXPECT_TRUE(writer->flush().ok());
   ASSERT_EQ(log.chunks.size(), 4u);
   std::string expected;
   for (int i = 0; i < 1000; ++i) expected += std::string(99, 'x') + "\r\n";
@@ -74,7 +74,7 @@ TEST(OutputWriterTest, AWriterOfLineFeedsKeepsThemAsTheyAre) {
   std::string line = std::string(99, 'x') + "\n";
   for (int i = 0; i < 1000; ++i) writer->write(line);
   writer->print("%s|%d\n", "a\nb", 7);
-  EXPECT_EQ(writer->flush(), 0);
+  EXPECT_TRUE(writer->flush().ok());
   std::string expected;
   for (int i = 0; i < 1000; ++i) expected += line;
   expect_chunks_of(log, expected + "a\nb|7\n");
@@ -97,7 +97,7 @@ TEST(OutputWriterTest, PassesReservedBytesOnAsTheyAre) {
   std::string largest(OutputWriter::kLargestReservation, 'z');
   std::memcpy(writer->reserve(), largest.data(), largest.size());
   writer->commit(largest.size());
-  EXPECT_EQ(writer->flush(), 0);
+  EXPECT_TRUE(writer->flush().ok());
   expect_chunks_of(log, expected + largest);
   EXPECT_EQ(log.chunks.size(),
             (expected.size() + largest.size()) / (32 * 1024) + 1);
@@ -108,20 +108,20 @@ TEST(OutputWriterTest, KeepsTheFirstErrorAndDropsLaterBytes) {
   log.fail_with = ENOSPC;
   auto writer = std::make_unique<OutputWriter>(logging_sink, &log);
   writer->write("lost\n");
-  EXPECT_EQ(writer->flush(), ENOSPC);
+  EXPECT_EQ(writer->flush().error, ENOSPC);
   log.fail_with = 0;
   writer->write(std::string(3 * OutputWriter::kChunkSize, 'y'));
-  EXPECT_EQ(writer->flush(), ENOSPC);
+  EXPECT_EQ(writer->flush().error, ENOSPC);
   EXPECT_EQ(log.chunks, std::vector<std::string>{"lost\r\n"});
 }
 
 TEST(OutputWriterTest, FlushWithNothingCollectedCallsNoSink) {
   ChunkLog log;
   auto writer = std::make_unique<OutputWriter>(logging_sink, &log);
-  EXPECT_EQ(writer->flush(), 0);
+  EXPECT_TRUE(writer->flush().ok());
   writer->write("");
   writer->write_blanks(0);
-  EXPECT_EQ(writer->flush(), 0);
+  EXPECT_TRUE(writer->flush().ok());
   EXPECT_TRUE(log.chunks.empty());
 }
 

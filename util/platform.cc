@@ -29,8 +29,9 @@ void use_binary_standard_streams() {
   _setmode(kStandardError, _O_BINARY);
 }
 
-int open_for_reading(const char* path) {
-  return _open(path, _O_RDONLY | _O_BINARY);
+Problem open_for_reading(const char* path, int& file) {
+  file = _open(path, _O_RDONLY | _O_BINARY);
+  return file < 0 ? system_problem(errno) : Problem{};
 }
 
 namespace {
@@ -54,80 +55,94 @@ long write_some(int file, const char* bytes, std::size_t size) {
 }
 }  // namespace
 
-int close_file(int file) { return _close(file); }
+Problem close_file(int file) {
+  return _close(file) == 0 ? Problem{} : system_problem(errno);
+}
 
 bool is_terminal(int file) { return _isatty(file) != 0; }
 
-PathState path_state(const char* path, int& error) {
+Problem path_state(const char* path, PathState& state) {
+  state = PathState::NotFolder;
   DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
-      return PathState::Missing;
+      state = PathState::Missing;
+      return {};
     }
-    error = EACCES;
-    return PathState::NotFolder;
+    return system_problem(EACCES);
   }
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return PathState::NotFolder;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
   char pattern[MAX_PATH + 3];
   std::snprintf(pattern, sizeof(pattern), "%s\\*", path);
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA(pattern, &entry);
-  if (search == INVALID_HANDLE_VALUE) return PathState::EmptyFolder;
+  state = PathState::EmptyFolder;
+  if (search == INVALID_HANDLE_VALUE) return {};
   bool empty = true;
   do {
     std::string_view name = entry.cFileName;
     empty = empty && (name == "." || name == "..");
   } while (empty && FindNextFileA(search, &entry));
   FindClose(search);
-  return empty ? PathState::EmptyFolder : PathState::FolderWithFiles;
+  if (!empty) state = PathState::FolderWithFiles;
+  return {};
 }
 
-int make_temporary_folder(char* path_template) {
+Problem make_temporary_folder(char* path_template) {
   std::size_t size = std::strlen(path_template) + 1;
-  if (_mktemp_s(path_template, size) != 0) return errno;
-  return _mkdir(path_template) == 0 ? 0 : errno;
+  if (_mktemp_s(path_template, size) != 0) return system_problem(errno);
+  return _mkdir(path_template) == 0 ? Problem{} : system_problem(errno);
 }
 
-int create_file(const char* path) {
-  return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+Problem create_file(const char* path, int& file) {
+  file = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                _S_IREAD | _S_IWRITE);
+  return file < 0 ? system_problem(errno) : Problem{};
 }
 
-int remove_file(const char* path) { return _unlink(path); }
+Problem remove_file(const char* path) {
+  return _unlink(path) == 0 ? Problem{} : system_problem(errno);
+}
 
-int remove_folder(const char* path) { return _rmdir(path); }
+Problem remove_folder(const char* path) {
+  return _rmdir(path) == 0 ? Problem{} : system_problem(errno);
+}
 
-int list_folder(const char* folder, NameVisitor visit, void* context) {
+Problem list_folder(const char* folder, NameVisitor visit, void* context) {
   char pattern[MAX_PATH + 3];
   std::snprintf(pattern, sizeof(pattern), "%s\\*", folder);
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA(pattern, &entry);
   if (search == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : ENOENT;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? Problem{}
+                                                  : system_problem(ENOENT);
   }
   do {
     std::string_view name = entry.cFileName;
     if (name != "." && name != "..") visit(context, entry.cFileName);
   } while (FindNextFileA(search, &entry));
   FindClose(search);
-  return 0;
+  return {};
 }
 
-int move_folder(const char* from, const char* to) {
-  int error = 0;
-  if (path_state(to, error) == PathState::EmptyFolder && _rmdir(to) != 0) {
-    return errno;
+Problem move_folder(const char* from, const char* to) {
+  PathState state;
+  if (path_state(to, state).ok() && state == PathState::EmptyFolder &&
+      _rmdir(to) != 0) {
+    return system_problem(errno);
   }
-  return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) ? 0 : EACCES;
+  return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) ? Problem{}
+                                                       : system_problem(EACCES);
 }
 
 #else
 
 void use_binary_standard_streams() {}
 
-int open_for_reading(const char* path) {
-  return open(path, O_RDONLY | O_CLOEXEC);
+Problem open_for_reading(const char* path, int& file) {
+  file = open(path, O_RDONLY | O_CLOEXEC);
+  return file < 0 ? system_problem(errno) : Problem{};
 }
 
 namespace {
@@ -140,57 +155,65 @@ long write_some(int file, const char* bytes, std::size_t size) {
 }
 }  // namespace
 
-int close_file(int file) { return close(file); }
+Problem close_file(int file) {
+  return close(file) == 0 ? Problem{} : system_problem(errno);
+}
 
 bool is_terminal(int file) { return isatty(file) != 0; }
 
-PathState path_state(const char* path, int& error) {
+Problem path_state(const char* path, PathState& state) {
+  state = PathState::NotFolder;
   struct stat status;
   if (lstat(path, &status) != 0) {
-    error = errno;
-    return errno == ENOENT ? PathState::Missing : PathState::NotFolder;
+    if (errno != ENOENT) return system_problem(errno);
+    state = PathState::Missing;
+    return {};
   }
-  if (!S_ISDIR(status.st_mode)) return PathState::NotFolder;
+  if (!S_ISDIR(status.st_mode)) return {};
   DIR* folder = opendir(path);
-  if (folder == nullptr) {
-    error = errno;
-    return PathState::NotFolder;
-  }
+  if (folder == nullptr) return system_problem(errno);
   bool empty = true;
   while (dirent* entry = readdir(folder)) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") empty = false;
   }
   closedir(folder);
-  return empty ? PathState::EmptyFolder : PathState::FolderWithFiles;
+  state = empty ? PathState::EmptyFolder : PathState::FolderWithFiles;
+  return {};
 }
 
 // mkdtemp makes its folder 0700: the folder becomes a songbook to share.
-int make_temporary_folder(char* path_template) {
+Problem make_temporary_folder(char* path_template) {
   constexpr mode_t kFolderMode = 0777;
-  if (mkdtemp(path_template) == nullptr) return errno;
+  if (mkdtemp(path_template) == nullptr) return system_problem(errno);
   mode_t mask = umask(0);
   umask(mask);
-  return chmod(path_template, kFolderMode & ~mask) == 0 ? 0 : errno;
+  return chmod(path_template, kFolderMode & ~mask) == 0 ? Problem{}
+                                                        : system_problem(errno);
 }
 
-int create_file(const char* path) {
+Problem create_file(const char* path, int& file) {
   constexpr mode_t kFileMode = 0666;
-  return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+  file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+  return file < 0 ? system_problem(errno) : Problem{};
 }
 
-int remove_file(const char* path) { return unlink(path); }
+Problem remove_file(const char* path) {
+  return unlink(path) == 0 ? Problem{} : system_problem(errno);
+}
 
-int remove_folder(const char* path) { return rmdir(path); }
+Problem remove_folder(const char* path) {
+  return rmdir(path) == 0 ? Problem{} : system_problem(errno);
+}
 
 #ifdef __linux__
 
 // The folder's entries read into a room of the caller's, as opendir would
 // take memory from the heap.
-int list_folder(const char* folder, NameVisitor visit, void* context) {
+Problem list_folder(const char* folder, NameVisitor visit, void* context) {
   constexpr std::size_t kEntriesRoom = 8192;
   int entries = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (entries < 0) return errno;
+  if (entries < 0) return system_problem(errno);
   alignas(dirent64) char room[kEntriesRoom];
   long size = 0;
   while ((size = getdents64(entries, room, sizeof(room))) > 0) {
@@ -201,64 +224,65 @@ int list_folder(const char* folder, NameVisitor visit, void* context) {
       at += entry->d_reclen;
     }
   }
-  int error = size < 0 ? errno : 0;
+  Problem problem = size < 0 ? system_problem(errno) : Problem{};
   close(entries);
-  return error;
+  return problem;
 }
 
 #else
 
-int list_folder(const char* folder, NameVisitor visit, void* context) {
+Problem list_folder(const char* folder, NameVisitor visit, void* context) {
   DIR* entries = opendir(folder);
-  if (entries == nullptr) return errno;
+  if (entries == nullptr) return system_problem(errno);
   while (dirent* entry = readdir(entries)) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") visit(context, entry->d_name);
   }
   closedir(entries);
-  return 0;
+  return {};
 }
 
 #endif
 
-int move_folder(const char* from, const char* to) {
-  return rename(from, to) == 0 ? 0 : errno;
+Problem move_folder(const char* from, const char* to) {
+  return rename(from, to) == 0 ? Problem{} : system_problem(errno);
 }
 
 #endif
 
-long read_fully_with(ReadFunction read_some, int file, void* bytes,
-                     std::size_t size) {
+Problem read_fully_with(ReadFunction read_some, int file, void* bytes,
+                        std::size_t size, std::size_t& count) {
   char* next = static_cast<char*>(bytes);
-  std::size_t done = 0;
-  while (done < size) {
-    long count = read_some(file, next + done, size - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return -1;
-    if (count == 0) break;
-    done += static_cast<std::size_t>(count);
+  count = 0;
+  while (count < size) {
+    long moved = read_some(file, next + count, size - count);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return system_problem(errno);
+    if (moved == 0) break;
+    count += static_cast<std::size_t>(moved);
   }
-  return static_cast<long>(done);
+  return {};
 }
 
-int write_fully_with(WriteFunction write_some, int file, const char* bytes,
-                     std::size_t size) {
+Problem write_fully_with(WriteFunction write_some, int file, const char* bytes,
+                         std::size_t size) {
   while (size > 0) {
     long count = write_some(file, bytes, size);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return errno;
-    if (count == 0) return EIO;
+    if (count < 0) return system_problem(errno);
+    if (count == 0) return system_problem(EIO);
     bytes += count;
     size -= static_cast<std::size_t>(count);
   }
-  return 0;
+  return {};
 }
 
-long read_fully(int file, void* bytes, std::size_t size) {
-  return read_fully_with(read_some, file, bytes, size);
+Problem read_fully(int file, void* bytes, std::size_t size,
+                   std::size_t& count) {
+  return read_fully_with(read_some, file, bytes, size, count);
 }
 
-int write_fully(int file, const char* bytes, std::size_t size) {
+Problem write_fully(int file, const char* bytes, std::size_t size) {
   return write_fully_with(write_some, file, bytes, size);
 }
 

@@ -3,12 +3,15 @@
 // reading, reading and closing it, writing a descriptor, asking whether a
 // descriptor is a terminal, putting the standard streams in binary mode,
 // and making, listing, filling and moving a folder of new files.
-// Errors come back as errno values, never as exceptions.
+// A failure is a Problem that holds the system's errno value, never an
+// exception.
 
 #ifndef TONBREL_UTIL_PLATFORM_H_
 #define TONBREL_UTIL_PLATFORM_H_
 
 #include <cstddef>
+
+#include "util/problem.h"
 
 namespace tonbrel {
 
@@ -19,26 +22,24 @@ inline constexpr int kStandardError = 2;
 // as they are, with no CR added before a LF; elsewhere it does nothing.
 void use_binary_standard_streams();
 
-// An existing file opened for reading only, bytes as they are: a
-// descriptor, or -1 with errno set.
-int open_for_reading(const char* path);
+// An existing file opened for reading only, bytes as they are, in `file`.
+Problem open_for_reading(const char* path, int& file);
 
-// Reads until `size` bytes have come or the file ends. Returns the count
-// read, or -1 with errno set.
-long read_fully(int file, void* bytes, std::size_t size);
+// Reads until `size` bytes have come or the file ends, and gives the count
+// read in `count`.
+Problem read_fully(int file, void* bytes, std::size_t size, std::size_t& count);
 
-// 0, or -1 with errno set.
-int close_file(int file);
+Problem close_file(int file);
 
 // A close such as close_file. The programs close the bank through the one
 // that their main hands them, so that a test can hand them one that fails.
-using CloseFunction = int (*)(int file);
+using CloseFunction = Problem (*)(int file);
 
-// Writes all `size` bytes. Returns 0, or the errno value of the failure.
-int write_fully(int file, const char* bytes, std::size_t size);
+// Writes all `size` bytes.
+Problem write_fully(int file, const char* bytes, std::size_t size);
 
-// One call of the system's read or write: the count moved, which may be
-// short, or -1 with errno set.
+// One call of the system's read or write, as the system makes it: the
+// count moved, which may be short, or -1 with errno set.
 using ReadFunction = long (*)(int file, char* bytes, std::size_t size);
 using WriteFunction = long (*)(int file, const char* bytes, std::size_t size);
 
@@ -46,41 +47,39 @@ using WriteFunction = long (*)(int file, const char* bytes, std::size_t size);
 // them calls that move a few bytes at a time, are interrupted (EINTR, which
 // is retried) or fail. A write that moves nothing of a non-empty rest
 // fails with EIO.
-long read_fully_with(ReadFunction read_some, int file, void* bytes,
-                     std::size_t size);
-int write_fully_with(WriteFunction write_some, int file, const char* bytes,
-                     std::size_t size);
+Problem read_fully_with(ReadFunction read_some, int file, void* bytes,
+                        std::size_t size, std::size_t& count);
+Problem write_fully_with(WriteFunction write_some, int file, const char* bytes,
+                         std::size_t size);
 
 bool is_terminal(int file);
 
 // What a path names, for a program that makes a folder there.
 enum class PathState { Missing, EmptyFolder, FolderWithFiles, NotFolder };
 
-// The state of `path`, or an errno value in `error` when it cannot be told.
-PathState path_state(const char* path, int& error);
+// The state of `path`; where it cannot be told, the problem, with the
+// state NotFolder.
+Problem path_state(const char* path, PathState& state);
 
 // Makes a new folder whose path is `path_template` with its last six
 // bytes, each 'X', replaced so that the name is new, with the mode that
-// the umask leaves of 0777. 0, or an errno value.
-int make_temporary_folder(char* path_template);
+// the umask leaves of 0777.
+Problem make_temporary_folder(char* path_template);
 
 // A new file opened for writing only, bytes as they are, that must not
-// exist yet, with the mode that the umask leaves of 0666: a descriptor,
-// or -1 with errno set.
-int create_file(const char* path);
+// exist yet, with the mode that the umask leaves of 0666, in `file`.
+Problem create_file(const char* path, int& file);
 
-// 0, or -1 with errno set.
-int remove_file(const char* path);
-int remove_folder(const char* path);
+Problem remove_file(const char* path);
+Problem remove_folder(const char* path);
 
-// Calls `visit` with each name in `folder` but "." and "..": 0, or an
-// errno value when the folder cannot be read.
+// Calls `visit` with each name in `folder` but "." and "..".
 using NameVisitor = void (*)(void* context, const char* name);
-int list_folder(const char* folder, NameVisitor visit, void* context);
+Problem list_folder(const char* folder, NameVisitor visit, void* context);
 
 // Moves the folder `from` to `to`, which is missing or an empty folder
-// that it replaces. 0, or an errno value.
-int move_folder(const char* from, const char* to);
+// that it replaces.
+Problem move_folder(const char* from, const char* to);
 
 }  // namespace tonbrel
 

@@ -22,25 +22,25 @@ void keep_name(void* names, const char* name) {
 TEST(PlatformFailureTest, EachFolderCallGivesTheSystemsError) {
   TempDir dir;
   write_file(dir.file("a"), "");
-  int error = 0;
+  PathState state = PathState::Missing;
   fail_call(Call::Lstat, EIO);
-  EXPECT_EQ(path_state(dir.path().c_str(), error), PathState::NotFolder);
+  EXPECT_EQ(path_state(dir.path().c_str(), state).error, EIO);
   EXPECT_TRUE(stop_failing_calls());
-  EXPECT_EQ(error, EIO);
+  EXPECT_EQ(state, PathState::NotFolder);
   fail_call(Call::Opendir, EACCES);
-  EXPECT_EQ(path_state(dir.path().c_str(), error), PathState::NotFolder);
+  EXPECT_EQ(path_state(dir.path().c_str(), state).error, EACCES);
   EXPECT_TRUE(stop_failing_calls());
-  EXPECT_EQ(error, EACCES);
+  EXPECT_EQ(state, PathState::NotFolder);
   std::vector<std::string> listed;
   fail_call(Call::Getdents64, EIO);
-  EXPECT_EQ(list_folder(dir.path().c_str(), keep_name, &listed), EIO);
+  EXPECT_EQ(list_folder(dir.path().c_str(), keep_name, &listed).error, EIO);
   EXPECT_TRUE(stop_failing_calls());
   std::string made = dir.file("book-" + std::string(kUniqueLetters));
   fail_call(Call::Mkdtemp, ENOSPC);
-  EXPECT_EQ(make_temporary_folder(made.data()), ENOSPC);
+  EXPECT_EQ(make_temporary_folder(made.data()).error, ENOSPC);
   EXPECT_TRUE(stop_failing_calls());
   fail_call(Call::Chmod, EPERM);
-  EXPECT_EQ(make_temporary_folder(made.data()), EPERM);
+  EXPECT_EQ(make_temporary_folder(made.data()).error, EPERM);
   EXPECT_TRUE(stop_failing_calls());
 }
 

@@ -90,13 +90,14 @@ TEST(PlatformTest, WritesEveryByteOnceThroughShortAndInterruptedWrites) {
   };
   for (const Case& c : kCases) {
     start(c.calls);
-    EXPECT_EQ(write_fully_with(scripted_write, 1, kText.data(), kText.size()),
-              c.result)
+    EXPECT_EQ(
+        write_fully_with(scripted_write, 1, kText.data(), kText.size()).error,
+        c.result)
         << c.what;
     EXPECT_EQ(moved, c.written) << c.what;
   }
   start({{-1, EBADF}});
-  EXPECT_EQ(write_fully_with(scripted_write, 1, kText.data(), 0), 0);
+  EXPECT_TRUE(write_fully_with(scripted_write, 1, kText.data(), 0).ok());
   EXPECT_EQ(next_call, 0u) << "nothing to write makes no call";
 }
 
@@ -119,13 +120,16 @@ TEST(PlatformTest, ReadsUntilTheSizeOrTheEndThroughShortAndInterruptedReads) {
     start(c.calls);
     source = c.file;
     char bytes[16] = {};
-    long result = read_fully_with(scripted_read, 3, bytes, sizeof(bytes));
-    EXPECT_EQ(result, c.result) << c.what;
-    if (result >= 0) {
-      EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(result)), c.file)
-          << c.what;
+    std::size_t count = 0;
+    Problem read =
+        read_fully_with(scripted_read, 3, bytes, sizeof(bytes), count);
+    if (c.result >= 0) {
+      EXPECT_TRUE(read.ok()) << c.what;
+      EXPECT_EQ(count, static_cast<std::size_t>(c.result)) << c.what;
+      EXPECT_EQ(std::string(bytes, count), c.file) << c.what;
     } else {
-      EXPECT_EQ(errno, EBADF) << c.what;
+      EXPECT_EQ(read.kind, ProblemKind::System) << c.what;
+      EXPECT_EQ(read.error, EBADF) << c.what;
     }
   }
 }
@@ -139,13 +143,13 @@ TEST(PlatformTest, ABrokenPipeAndAClosedDescriptorGiveTheirErrors) {
   struct sigaction ignore = {}, old = {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
-  EXPECT_EQ(write_fully(ends[1], kText.data(), kText.size()), EPIPE);
+  EXPECT_EQ(write_fully(ends[1], kText.data(), kText.size()).error, EPIPE);
   sigaction(SIGPIPE, &old, nullptr);
   close(ends[1]);
-  EXPECT_EQ(write_fully(ends[1], kText.data(), kText.size()), EBADF);
+  EXPECT_EQ(write_fully(ends[1], kText.data(), kText.size()).error, EBADF);
   char byte;
-  EXPECT_EQ(read_fully(ends[1], &byte, 1), -1);
-  EXPECT_EQ(errno, EBADF);
+  std::size_t count = 0;
+  EXPECT_EQ(read_fully(ends[1], &byte, 1, count).error, EBADF);
 }
 
 void on_alarm(int) {}
@@ -205,20 +209,22 @@ TEST(PlatformTest, ABlockedPipeInterruptedBySignalsLosesAndDoublesNothing) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   std::string received(sent.size(), '\0');
-  long read_count = 0;
+  std::size_t read_count = 0;
   {
     Interruptions interruptions;
     std::thread reader([&] {
-      read_count = read_fully_with(observed_read, ends[0], received.data(),
-                                   received.size());
+      EXPECT_TRUE(read_fully_with(observed_read, ends[0], received.data(),
+                                  received.size(), read_count)
+                      .ok());
     });
-    EXPECT_EQ(
-        write_fully_with(observed_write, ends[1], sent.data(), sent.size()), 0);
+    EXPECT_TRUE(
+        write_fully_with(observed_write, ends[1], sent.data(), sent.size())
+            .ok());
     reader.join();
   }
   close(ends[0]);
   close(ends[1]);
-  EXPECT_EQ(read_count, static_cast<long>(sent.size()));
+  EXPECT_EQ(read_count, sent.size());
   EXPECT_TRUE(received == sent);
   EXPECT_GT(cut_calls, 0) << "no call was cut short";
 }
@@ -238,11 +244,11 @@ TEST(PlatformTest, ListsEveryNameOfAFolderButItsOwnTwo) {
     write_file(dir.file(made.back()), "");
   }
   std::vector<std::string> listed;
-  ASSERT_EQ(list_folder(dir.path().c_str(), keep_name, &listed), 0);
+  ASSERT_TRUE(list_folder(dir.path().c_str(), keep_name, &listed).ok());
   std::sort(made.begin(), made.end());
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, made);
-  EXPECT_EQ(list_folder(dir.file("missing").c_str(), keep_name, &listed),
+  EXPECT_EQ(list_folder(dir.file("missing").c_str(), keep_name, &listed).error,
             ENOENT);
 }
 

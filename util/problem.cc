@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "util/output_writer.h"
+
 namespace tonbrel {
 
 namespace {
@@ -14,6 +16,7 @@ std::string_view words_of(const Problem& problem) {
     case ProblemKind::System:
       return std::strerror(problem.error);
     case ProblemKind::Refused:
+    case ProblemKind::Usage:
       return problem.text;
     case ProblemKind::NotRegular:
       return "the file is not a regular file";

@@ -12,14 +12,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "util/output_writer.h"
-
 namespace tonbrel {
+
+class OutputWriter;
 
 enum class ProblemKind : std::uint8_t {
   None,
   System,          // the system's error, in `error`
   Refused,         // the program's own words, in `text`
+  Usage,           // a command line that the program does not take
   NotRegular,      // a folder, FIFO, device or other
   ReadOnly,        // its owner may not write it
   Linked,          // it has more than one hard link

@@ -46,10 +46,10 @@ WebNote notes[kPartCount * kStepsPerPart];
 PartNotes part_notes;
 std::string_view output;
 
-int text_sink(void*, const char* bytes, std::size_t size) {
+Problem text_sink(void*, const char* bytes, std::size_t size) {
   std::memcpy(text + text_size, bytes, size);
   text_size += size;
-  return 0;
+  return {};
 }
 
 OutputWriter crlf_writer(text_sink, nullptr);

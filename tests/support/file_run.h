@@ -18,12 +18,12 @@ struct FileCapture {
   int calls = 0;
   int fail_with = 0;  // the errno value that every write fails with, or 0
 
-  static int take(void* context, const char* bytes, std::size_t size) {
+  static Problem take(void* context, const char* bytes, std::size_t size) {
     auto* self = static_cast<FileCapture*>(context);
     ++self->calls;
-    if (self->fail_with != 0) return self->fail_with;
+    if (self->fail_with != 0) return system_problem(self->fail_with);
     self->bytes.append(bytes, size);
-    return 0;
+    return {};
   }
 };
 

@@ -50,15 +50,16 @@ CapturedOutput::CapturedOutput(std::size_t fail_after, int fail_with,
       fail_with_(fail_with),
       writer_(std::make_unique<OutputWriter>(take, this, line_ends)) {}
 
-int CapturedOutput::take(void* context, const char* bytes, std::size_t size) {
+Problem CapturedOutput::take(void* context, const char* bytes,
+                             std::size_t size) {
   auto* self = static_cast<CapturedOutput*>(context);
   std::size_t room = self->fail_after_ - self->text_.size();
   if (size > room) {
     self->text_.append(bytes, room);
-    return self->fail_with_;
+    return system_problem(self->fail_with_);
   }
   self->text_.append(bytes, size);
-  return 0;
+  return {};
 }
 
 std::string written_problem(const Problem& problem) {
@@ -77,10 +78,9 @@ bool in_ci() {
   return ci != nullptr && std::string_view(ci) == "true";
 }
 
-int failing_close(int file) {
+Problem failing_close(int file) {
   close_file(file);
-  errno = EIO;
-  return -1;
+  return system_problem(EIO);
 }
 
 #ifdef _WIN32

@@ -39,7 +39,7 @@ class CapturedOutput {
   const std::string& text();
 
  private:
-  static int take(void* context, const char* bytes, std::size_t size);
+  static Problem take(void* context, const char* bytes, std::size_t size);
 
   std::string text_;
   std::size_t fail_after_;
@@ -80,7 +80,7 @@ inline std::string per_platform(bool windows, std::string linux_text,
 
 // Closes the file and then reports a failure, as a close that loses data on
 // a network file system would.
-int failing_close(int file);
+Problem failing_close(int file);
 
 // How many files this process has open.
 int open_file_count();
