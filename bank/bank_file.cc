@@ -21,6 +21,6 @@ Problem load_song_bank(const char* path, SongBank& bank, int& file) {
   return {};
 }
 
-bool close_song_bank(int file, CloseFunction close) { return close(file).ok(); }
+Problem close_song_bank(int file, CloseFunction close) { return close(file); }
 
 }  // namespace tonbrel

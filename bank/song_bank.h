@@ -82,9 +82,8 @@ Problem load_song_bank(const char* path, SongBank& bank, int& file);
 // True when the image starts with the signature, its final NUL included.
 bool has_bank_signature(const SongBank& bank);
 
-// Closes a file that load_song_bank left open with `close`; true when the
-// close succeeds.
-bool close_song_bank(int file, CloseFunction close);
+// Closes a file that load_song_bank left open with `close`.
+Problem close_song_bank(int file, CloseFunction close);
 
 }  // namespace tonbrel
 

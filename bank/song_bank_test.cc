@@ -159,7 +159,7 @@ TEST(LoadSongBankTest, AcceptsOnlyAFullImageWithTheWholeSignature) {
       ASSERT_GE(file, 0);
       EXPECT_EQ(open_file_count(), files_before + 1);
       EXPECT_EQ(std::memcmp(bank->image, c.file_bytes.data(), 33712), 0);
-      EXPECT_TRUE(close_song_bank(file, close_file));
+      EXPECT_TRUE(close_song_bank(file, close_file).ok());
     } else {
       EXPECT_EQ(result.text, "invalid data structure");
       EXPECT_EQ(file, -1);

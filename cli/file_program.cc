@@ -27,7 +27,7 @@ ExitStatus write_song(const FileProgram& program, int song_index,
   Problem load = load_song_bank(bank_path, bank, bank_file);
   if (!load.ok()) return report_problem_at(program.name, bank_path, load, err);
   std::string_view file = program.build(SongRecord(bank, song_index));
-  ExitStatus status = close_song_bank(bank_file, close_bank)
+  ExitStatus status = close_song_bank(bank_file, close_bank).ok()
                           ? ExitStatus::Success
                           : ExitStatus::CloseFailed;
   Problem written = out.sink(out.context, file.data(), file.size());

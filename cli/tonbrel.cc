@@ -48,7 +48,7 @@ ExitStatus write_list_or_sheet(const RunRequest& request, OutputWriter& out,
     return finish_output(ExitStatus::Success, out, err);
   }
   write_score_sheet(bank, request.song_index, out);
-  ExitStatus status = close_song_bank(file, close_bank)
+  ExitStatus status = close_song_bank(file, close_bank).ok()
                           ? ExitStatus::Success
                           : ExitStatus::CloseFailed;
   return finish_output(status, out, err);

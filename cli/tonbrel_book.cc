@@ -296,7 +296,7 @@ ExitStatus run(int argc, const char* const* argv, OutputWriter& out,
   ExitStatus status = make_folder(argv[2], err);
   if (status == ExitStatus::Success) status = fill_book(err);
   if (book.lock >= 0) remove_lock(book.target, book.lock);
-  bool closed = close_song_bank(bank_file, close_bank);
+  bool closed = close_song_bank(bank_file, close_bank).ok();
   if (status != ExitStatus::Success) return status;
   return closed ? ExitStatus::Success : ExitStatus::CloseFailed;
 }

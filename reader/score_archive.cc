@@ -55,19 +55,17 @@ std::size_t end_record(std::string_view file) {
 }
 
 // Finds the entry named `name` through the central directory.
-bool find_entry(std::string_view file, std::string_view name, Entry& entry,
-                RefusalRoom& room, Problem& problem) {
+Problem find_entry(std::string_view file, std::string_view name, Entry& entry,
+                   RefusalRoom& room) {
   std::size_t end = end_record(file);
   if (end == file.size()) {
-    problem = refusal("the compressed score is no zip archive it can read");
-    return false;
+    return refusal("the compressed score is no zip archive it can read");
   }
   unsigned count = read16(file, end + 10);
   std::size_t at = read32(file, end + 16);
   for (unsigned i = 0; i < count; ++i) {
     if (at + kEntrySize > file.size() || read32(file, at) != kEntrySignature) {
-      problem = refusal("the compressed score's directory is cut short");
-      return false;
+      return refusal("the compressed score's directory is cut short");
     }
     std::size_t name_size = read16(file, at + 28);
     std::size_t next = at + kEntrySize + name_size + read16(file, at + 30) +
@@ -80,32 +78,27 @@ bool find_entry(std::string_view file, std::string_view name, Entry& entry,
       std::uint32_t local = read32(file, at + 42);
       if (entry.packed_size == kZip64Mark || entry.size == kZip64Mark ||
           local == kZip64Mark) {
-        problem = refusal("the compressed score is a zip64 archive");
-        return false;
+        return refusal("the compressed score is a zip64 archive");
       }
       if (entry.flags & kEncrypted) {
-        problem = refusal("the compressed score is encrypted");
-        return false;
+        return refusal("the compressed score is encrypted");
       }
       if (local + kLocalSize > file.size() ||
           read32(file, local) != kLocalSignature) {
-        problem = refusal("the compressed score's entry is cut short");
-        return false;
+        return refusal("the compressed score's entry is cut short");
       }
       std::size_t data = local + kLocalSize + read16(file, local + 26) +
                          read16(file, local + 28);
       if (data + entry.packed_size > file.size()) {
-        problem = refusal("the compressed score's entry is cut short");
-        return false;
+        return refusal("the compressed score's entry is cut short");
       }
       entry.data = file.substr(data, entry.packed_size);
-      return true;
+      return {};
     }
     at = next;
   }
-  problem = refuse_in(room, nullptr, "the compressed score has no %.*s",
-                      static_cast<int>(name.size()), name.data());
-  return false;
+  return refuse_in(room, nullptr, "the compressed score has no %.*s",
+                   static_cast<int>(name.size()), name.data());
 }
 
 // zlib's memory, in the arena that its opaque pointer carries.
@@ -192,17 +185,17 @@ Problem read_entry_score(const Entry& entry, Score& score, XmlArena& arena,
 }
 
 // The container's bytes, inflated whole.
-bool inflate_container(const Entry& entry, ArchiveMemory& memory,
-                       std::size_t& size, Problem& problem) {
+Problem inflate_container(const Entry& entry, ArchiveMemory& memory,
+                          std::size_t& size) {
   EntryReader& reader = memory.entry;
   char(&container)[kLargestContainer] = memory.container;
   if (entry.size > sizeof(container) || !has_known_method(entry) ||
       !open_entry(entry, memory.inflate, reader)) {
-    problem = refusal("the compressed score's container cannot be read");
-    return false;
+    return refusal("the compressed score's container cannot be read");
   }
   size = 0;
   long count = 0;
+  Problem problem;
   do {
     count = read_entry(&reader, container + size, sizeof(container) - size,
                        problem);
@@ -215,8 +208,9 @@ bool inflate_container(const Entry& entry, ArchiveMemory& memory,
     count = read_entry(&reader, &beyond, sizeof(beyond), problem);
   }
   close_entry(reader);
-  // The reader refuses an end at any other size than the entry's.
-  return count == 0;
+  // The reader refuses an end at any other size than the entry's, with
+  // its problem.
+  return problem;
 }
 
 // The first rootfile's path, from the container.
@@ -246,15 +240,13 @@ void XMLCALL no_entities(void* context, const XML_Char*, int, const XML_Char*,
   XML_StopParser(static_cast<RootFile*>(context)->parser, XML_FALSE);
 }
 
-bool find_root_file(std::string_view text, XmlArena& arena, RootFile& root,
-                    Problem& problem) {
+Problem find_root_file(std::string_view text, XmlArena& arena, RootFile& root) {
   arena.clear();
   ExpatArena memory(arena);
   root = RootFile{};
   XML_Parser parser = XML_ParserCreate_MM(nullptr, &kExpatArenaMemory, nullptr);
   if (parser == nullptr) {
-    problem = refusal("the compressed score's container cannot be read");
-    return false;
+    return refusal("the compressed score's container cannot be read");
   }
   root.parser = parser;
   XML_SetUserData(parser, &root);
@@ -265,12 +257,10 @@ bool find_root_file(std::string_view text, XmlArena& arena, RootFile& root,
       XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
   XML_ParserFree(parser);
   if (status != XML_STATUS_OK || !root.found) {
-    problem = refusal("the compressed score's container names no score");
-    return false;
+    return refusal("the compressed score's container names no score");
   }
   if (root.too_long) {
-    problem = refusal("the compressed score names a file of too long a path");
-    return false;
+    return refusal("the compressed score names a file of too long a path");
   }
   std::string_view path = root.path;
   bool outside = path.empty() || path[0] == '/' ||
@@ -278,28 +268,27 @@ bool find_root_file(std::string_view text, XmlArena& arena, RootFile& root,
                  path == ".." || path.starts_with("../") ||
                  path.find("/../") != path.npos || path.ends_with("/..");
   if (outside) {
-    problem = refusal("the compressed score names a file outside itself");
-    return false;
+    return refusal("the compressed score names a file outside itself");
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
 Problem read_score_archive(std::string_view file, Score& score, XmlArena& arena,
                            ArchiveMemory& memory) {
-  Problem problem;
   Entry entry;
   std::size_t size = 0;
   RootFile root;
-  if (!find_entry(file, kContainerPath, entry, score.refusal, problem) ||
-      !inflate_container(entry, memory, size, problem) ||
-      !find_root_file({memory.container, size}, memory.inflate, root,
-                      problem) ||
-      !find_entry(file, root.path, entry, score.refusal, problem)) {
-    return problem;
+  Problem problem = find_entry(file, kContainerPath, entry, score.refusal);
+  if (problem.ok()) problem = inflate_container(entry, memory, size);
+  if (problem.ok()) {
+    problem = find_root_file({memory.container, size}, memory.inflate, root);
   }
-  return read_entry_score(entry, score, arena, memory);
+  if (problem.ok()) {
+    problem = find_entry(file, root.path, entry, score.refusal);
+  }
+  return problem.ok() ? read_entry_score(entry, score, arena, memory) : problem;
 }
 
 bool is_score_archive(std::string_view file) {
