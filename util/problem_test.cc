@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{Problem{}, ""},
         WriteCase{at(system_problem(ENOENT), "a.bank"),
                   std::string("a.bank: ") + std::strerror(ENOENT)},
+        WriteCase{Problem{.kind = ProblemKind::Usage, .text = "usage: x"},
+                  "usage: x"},
         WriteCase{refusal("invalid data structure"), "invalid data structure"},
         WriteCase{in_measure(),
                   "tune.musicxml: measure 12a: a line overlaps itself"},
