@@ -1,7 +1,6 @@
 #include "cli/messages.h"
 
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 #include <string_view>
 

@@ -1,8 +1,5 @@
 #include "cli/tonbrel_import.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "bank/record_writer.h"
 #include "bank/song_bank.h"
