@@ -31,7 +31,7 @@ enum class ProblemKind : std::uint8_t {
 struct Problem {
   ProblemKind kind = ProblemKind::None;
   int error = 0;               // an errno value, for System and NotFlushed
-  std::string_view text = {};  // for Refused
+  std::string_view text = {};  // for Refused; for Usage, the usage
   // What the words quote after them: none where its data is null, so that
   // an empty text given is quoted as "".
   std::string_view quoted = {};
