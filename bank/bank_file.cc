@@ -7,18 +7,22 @@
 
 namespace tonbrel {
 
-Problem load_song_bank(const char* path, SongBank& bank, int& file) {
-  Problem opened = open_for_reading(path, file);
-  if (!opened.ok()) return opened;
+BankLoadResult load_song_bank(const char* path, SongBank& bank) {
+  BankLoadResult result;
+  result.problem = open_for_reading(path, result.file);
+  if (!result.problem.ok()) {
+    result.error = BankLoadError::OpenFailed;
+    return result;
+  }
   // A short file, a failed read and a wrong signature are not told apart.
   std::size_t count = 0;
-  if (!read_fully(file, bank.image, kBankSize, count).ok() ||
+  if (!read_fully(result.file, bank.image, kBankSize, count).ok() ||
       count != kBankSize || !has_bank_signature(bank)) {
-    close_file(file);
-    file = -1;
-    return refusal(kInvalidDataText);
+    close_file(result.file);
+    return BankLoadResult{BankLoadError::InvalidData, -1,
+                          refusal(kInvalidDataText)};
   }
-  return {};
+  return result;
 }
 
 Problem close_song_bank(int file, CloseFunction close) { return close(file); }

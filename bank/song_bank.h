@@ -71,13 +71,23 @@ int bounded_step_count(const SongRecord& song);
 // What every program and the web page say of a file that is no bank.
 inline constexpr char kInvalidDataText[] = "invalid data structure";
 
+enum class BankLoadError { None, OpenFailed, InvalidData };
+
+// What load_song_bank gives: on success the still-open bank file; else
+// the error, and the problem that every program says of it (the system's
+// error of the open for OpenFailed, the refusal kInvalidDataText for
+// InvalidData). The problem names no file: tonbrel's message names none.
+struct BankLoadResult {
+  BankLoadError error = BankLoadError::None;
+  int file = -1;
+  Problem problem;
+};
+
 // Opens the existing file at `path` for reading only, reads its first
-// kBankSize bytes into `bank` and checks the signature: on success the
-// still-open file in `file`; else the system's error of the open, or the
-// refusal kInvalidDataText, with the file closed. The problem names no
-// file: tonbrel's own message names none. (bank_file.cc: not in the web
-// page's core.)
-Problem load_song_bank(const char* path, SongBank& bank, int& file);
+// kBankSize bytes into `bank` and checks the signature. On InvalidData the
+// file is closed before the result is returned. (bank_file.cc: not in the
+// web page's core.)
+BankLoadResult load_song_bank(const char* path, SongBank& bank);
 
 // True when the image starts with the signature, its final NUL included.
 bool has_bank_signature(const SongBank& bank);

@@ -109,7 +109,7 @@ TEST(SongRecordTest, ANameEndsAtItsNulOrAfter96Bytes) {
 struct LoadCase {
   const char* title;
   std::string file_bytes;
-  ProblemKind expected;  // Refused: no bank
+  BankLoadError expected;
 };
 
 std::string valid_image() {
@@ -126,20 +126,20 @@ std::string with_byte(std::string bytes, std::size_t offset, char value) {
 std::vector<LoadCase> load_cases() {
   std::string valid = valid_image();
   std::vector<LoadCase> cases = {
-      {"exact size", valid, ProblemKind::None},
-      {"longer file", valid + std::string(1000, '\xFF'), ProblemKind::None},
-      {"one byte short", valid.substr(0, 33711), ProblemKind::Refused},
-      {"empty", "", ProblemKind::Refused},
-      {"signature only", valid.substr(0, 8), ProblemKind::Refused},
+      {"exact size", valid, BankLoadError::None},
+      {"longer file", valid + std::string(1000, '\xFF'), BankLoadError::None},
+      {"one byte short", valid.substr(0, 33711), BankLoadError::InvalidData},
+      {"empty", "", BankLoadError::InvalidData},
+      {"signature only", valid.substr(0, 8), BankLoadError::InvalidData},
       {"line ends and end-of-file bytes are data",
        with_byte(with_byte(with_byte(valid, 8, '\x1A'), 9, '\r'), 10, '\n'),
-       ProblemKind::None},
-      {"no signature", std::string(33712, '\0'), ProblemKind::Refused},
+       BankLoadError::None},
+      {"no signature", std::string(33712, '\0'), BankLoadError::InvalidData},
   };
   for (std::size_t i = 0; i < 8; ++i) {
     cases.push_back({"signature byte changed",
                      with_byte(valid, i, static_cast<char>(valid[i] ^ 0x01)),
-                     ProblemKind::Refused});
+                     BankLoadError::InvalidData});
   }
   return cases;
 }
@@ -152,17 +152,17 @@ TEST(LoadSongBankTest, AcceptsOnlyAFullImageWithTheWholeSignature) {
     write_file(path, c.file_bytes);
     auto bank = std::make_unique<SongBank>();
     int files_before = open_file_count();
-    int file = -1;
-    Problem result = load_song_bank(path.c_str(), *bank, file);
-    ASSERT_EQ(result.kind, c.expected);
-    if (c.expected == ProblemKind::None) {
-      ASSERT_GE(file, 0);
+    BankLoadResult result = load_song_bank(path.c_str(), *bank);
+    ASSERT_EQ(result.error, c.expected);
+    if (c.expected == BankLoadError::None) {
+      ASSERT_GE(result.file, 0);
+      EXPECT_TRUE(result.problem.ok());
       EXPECT_EQ(open_file_count(), files_before + 1);
       EXPECT_EQ(std::memcmp(bank->image, c.file_bytes.data(), 33712), 0);
-      EXPECT_TRUE(close_song_bank(file, close_file).ok());
+      EXPECT_TRUE(close_song_bank(result.file, close_file).ok());
     } else {
-      EXPECT_EQ(result.text, "invalid data structure");
-      EXPECT_EQ(file, -1);
+      EXPECT_EQ(written_problem(result.problem), "invalid data structure");
+      EXPECT_EQ(result.file, -1);
     }
     // Invalid data closes the file before it is reported.
     EXPECT_EQ(open_file_count(), files_before);
@@ -182,10 +182,9 @@ TEST(LoadSongBankTest, ReportsTheSystemTextWhenTheFileCannotBeOpened) {
   };
   for (const auto& c : cases) {
     auto bank = std::make_unique<SongBank>();
-    int file = -1;
-    Problem result = load_song_bank(c.path.c_str(), *bank, file);
-    EXPECT_EQ(result.kind, ProblemKind::System) << c.path;
-    EXPECT_EQ(std::string(std::strerror(result.error)), c.text) << c.path;
+    BankLoadResult result = load_song_bank(c.path.c_str(), *bank);
+    EXPECT_EQ(result.error, BankLoadError::OpenFailed) << c.path;
+    EXPECT_EQ(written_problem(result.problem), c.text) << c.path;
   }
 }
 
@@ -194,9 +193,9 @@ TEST(LoadSongBankTest, ADirectoryIsRefusedAndLeftClosed) {
   TempDir dir;
   auto bank = std::make_unique<SongBank>();
   int files_before = open_file_count();
-  int file = -1;
-  EXPECT_EQ(load_song_bank(dir.path().c_str(), *bank, file).kind,
-            kBuiltForWindows ? ProblemKind::System : ProblemKind::Refused);
+  EXPECT_EQ(load_song_bank(dir.path().c_str(), *bank).error,
+            kBuiltForWindows ? BankLoadError::OpenFailed
+                             : BankLoadError::InvalidData);
   EXPECT_EQ(open_file_count(), files_before);
 }
 

@@ -78,9 +78,9 @@ std::vector<WrittenNote> notes_to_write(const SongRecord& song, int part,
 TEST(WritePartStepsTest, GivesBackTheStepsOfTheDemoBank) {
   TempDir dir;
   auto demo = std::make_unique<SongBank>();
-  int file = -1;
-  ASSERT_TRUE(load_song_bank(dir.demo_bank().c_str(), *demo, file).ok());
-  close_file(file);
+  BankLoadResult load = load_song_bank(dir.demo_bank().c_str(), *demo);
+  ASSERT_EQ(load.error, BankLoadError::None);
+  close_file(load.file);
   auto notes = std::make_unique<PartNotes>();
   for (int k = 0; k < kSongCount; ++k) {
     SongRecord song(*demo, k);

@@ -172,12 +172,12 @@ ExitStatus apply_copy(const char* const* arguments, int song, SongBank& bank,
     copy_song(bank, song, bank, into);
     return ExitStatus::Success;
   }
-  int file = -1;
-  Problem load = load_song_bank(arguments[1], *output.other, file);
-  if (!load.ok()) {
-    return report_problem_at(output.program, arguments[1], load, *output.err);
+  BankLoadResult load = load_song_bank(arguments[1], *output.other);
+  if (load.error != BankLoadError::None) {
+    return report_problem_at(output.program, arguments[1], load.problem,
+                             *output.err);
   }
-  close_file(file);
+  close_file(load.file);
   copy_song(*output.other, song, bank, into);
   return ExitStatus::Success;
 }

@@ -23,11 +23,11 @@ ExitStatus fail_with(const char* message, OutputWriter& err) {
 ExitStatus write_song(const FileProgram& program, int song_index,
                       const char* bank_path, const FileOutput& out,
                       OutputWriter& err, CloseFunction close_bank) {
-  int bank_file = -1;
-  Problem load = load_song_bank(bank_path, bank, bank_file);
-  if (!load.ok()) return report_problem_at(program.name, bank_path, load, err);
+  BankLoadResult load = load_song_bank(bank_path, bank);
+  if (load.error != BankLoadError::None)
+    return report_problem_at(program.name, bank_path, load.problem, err);
   std::string_view file = program.build(SongRecord(bank, song_index));
-  ExitStatus status = close_song_bank(bank_file, close_bank).ok()
+  ExitStatus status = close_song_bank(load.file, close_bank).ok()
                           ? ExitStatus::Success
                           : ExitStatus::CloseFailed;
   Problem written = out.sink(out.context, file.data(), file.size());

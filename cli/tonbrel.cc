@@ -39,16 +39,16 @@ ExitStatus finish_output(ExitStatus status, OutputWriter& out,
 
 ExitStatus write_list_or_sheet(const RunRequest& request, OutputWriter& out,
                                OutputWriter& err, CloseFunction close_bank) {
-  int file = -1;
-  Problem load = load_song_bank(request.bank_path, bank, file);
-  if (!load.ok()) return report_problem(kProgram, load, err);
+  BankLoadResult load = load_song_bank(request.bank_path, bank);
+  if (load.error != BankLoadError::None)
+    return report_problem(kProgram, load.problem, err);
   if (request.mode == RunMode::List) {
     write_song_list(bank, out);
     // The bank file is left for the end of the process to close.
     return finish_output(ExitStatus::Success, out, err);
   }
   write_score_sheet(bank, request.song_index, out);
-  ExitStatus status = close_song_bank(file, close_bank).ok()
+  ExitStatus status = close_song_bank(load.file, close_bank).ok()
                           ? ExitStatus::Success
                           : ExitStatus::CloseFailed;
   return finish_output(status, out, err);

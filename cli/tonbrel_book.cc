@@ -289,14 +289,14 @@ ExitStatus run(int argc, const char* const* argv, OutputWriter& out,
     return ExitStatus::Failure;
   }
   book.bank_path = argv[1];
-  int bank_file = -1;
-  Problem load = load_song_bank(argv[1], bank, bank_file);
-  if (!load.ok()) return report_problem_at(kProgram, argv[1], load, err);
+  BankLoadResult load = load_song_bank(argv[1], bank);
+  if (load.error != BankLoadError::None)
+    return report_problem_at(kProgram, argv[1], load.problem, err);
   book.lock = -1;
   ExitStatus status = make_folder(argv[2], err);
   if (status == ExitStatus::Success) status = fill_book(err);
   if (book.lock >= 0) remove_lock(book.target, book.lock);
-  bool closed = close_song_bank(bank_file, close_bank).ok();
+  bool closed = close_song_bank(load.file, close_bank).ok();
   if (status != ExitStatus::Success) return status;
   return closed ? ExitStatus::Success : ExitStatus::CloseFailed;
 }

@@ -99,13 +99,12 @@ ExitStatus apply_commands(const void* context, SongBank& bank, OutputWriter&) {
 
 // A run of shows alone reads the bank and takes no lock.
 ExitStatus show_only(const EditRun& run) {
-  int file = -1;
-  Problem load = load_song_bank(run.request->bank_path, bank_room.bank, file);
-  if (!load.ok()) {
-    return report_problem_at(kProgram, run.request->bank_path, load,
+  BankLoadResult load = load_song_bank(run.request->bank_path, bank_room.bank);
+  if (load.error != BankLoadError::None) {
+    return report_problem_at(kProgram, run.request->bank_path, load.problem,
                              *run.output.err);
   }
-  close_file(file);
+  close_file(load.file);
   return apply_commands(&run, bank_room.bank, *run.output.err);
 }
 

@@ -1,6 +1,5 @@
 #include "cli/tonbrel_import.h"
 
-
 #include "bank/record_writer.h"
 #include "bank/song_bank.h"
 #include "bank/tempo.h"

@@ -71,10 +71,9 @@ constexpr std::string_view kWriteError =
 std::vector<tonbrel::SoundingNote> midi_notes(const tonbrel::FuzzRun& run) {
   static tonbrel::SongBank bank;
   static tonbrel::MidiBytes file;
-  int bank_file = -1;
-  check(tonbrel::load_song_bank(run.argv[2], bank, bank_file).ok(),
-        "the bank loads again");
-  tonbrel::close_file(bank_file);
+  tonbrel::BankLoadResult load = tonbrel::load_song_bank(run.argv[2], bank);
+  check(load.error == tonbrel::BankLoadError::None, "the bank loads again");
+  tonbrel::close_file(load.file);
   file.clear();
   int song = tonbrel::leading_song_number(run.argv[1]);
   tonbrel::build_song_file(tonbrel::SongRecord(bank, song), file);
