@@ -67,24 +67,27 @@ TEST(HelpTest, EveryOtherProgramPrintsItsHelpAndVersion) {
   }
 }
 
-// A path of 4,000 characters is said whole, with its line end.
+// A path of 4,000 characters is said whole, with its line end; an empty
+// one is named as it is, empty.
 TEST_F(ProgramTest, EveryOtherProgramSaysALongPathWhole) {
-  std::string path = dir_.path();
-  while (path.size() < 4000) path += "/" + std::string(200, 'p');
+  std::string long_path = dir_.path();
+  while (long_path.size() < 4000) long_path += "/" + std::string(200, 'p');
   const std::string kMissing = ": No such file or directory\r\n";
-  struct {
-    std::vector<std::string> command;
-    std::string name;
-  } cases[] = {
-      {{TONBREL_MIDI_PROGRAM, "1", path}, "tonbrel-midi"},
-      {{TONBREL_MUSICXML_PROGRAM, "1", path}, "tonbrel-musicxml"},
-      {{TONBREL_BOOK_PROGRAM, path, dir_.file("book")}, "tonbrel-book"},
-      {{TONBREL_IMPORT_PROGRAM, "1", path, demo_}, "tonbrel-import"},
-  };
-  for (const auto& c : cases) {
-    ProcessResult run = run_process(c.command);
-    EXPECT_EQ(run.err, c.name + ": " + path + kMissing) << c.name;
-    EXPECT_EQ(run.status, 1) << c.name;
+  for (const std::string& path : {long_path, std::string()}) {
+    struct {
+      std::vector<std::string> command;
+      std::string name;
+    } cases[] = {
+        {{TONBREL_MIDI_PROGRAM, "1", path}, "tonbrel-midi"},
+        {{TONBREL_MUSICXML_PROGRAM, "1", path}, "tonbrel-musicxml"},
+        {{TONBREL_BOOK_PROGRAM, path, dir_.file("book")}, "tonbrel-book"},
+        {{TONBREL_IMPORT_PROGRAM, "1", path, demo_}, "tonbrel-import"},
+    };
+    for (const auto& c : cases) {
+      ProcessResult run = run_process(c.command);
+      EXPECT_EQ(run.err, c.name + ": " + path + kMissing) << c.name;
+      EXPECT_EQ(run.status, 1) << c.name;
+    }
   }
 }
 

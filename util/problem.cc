@@ -36,7 +36,10 @@ std::string_view words_of(const Problem& problem) {
 }  // namespace
 
 void write_problem(const Problem& problem, OutputWriter& out) {
-  if (!problem.file.empty()) out.write(problem.file), out.write(": ");
+  if (problem.file.data() != nullptr) {
+    out.write(problem.file);
+    out.write(": ");
+  }
   if (!problem.measure.empty()) {
     out.write("measure ");
     out.write(problem.measure);

@@ -35,7 +35,9 @@ struct Problem {
   // What the words quote after them: none where its data is null, so that
   // an empty text given is quoted as "".
   std::string_view quoted = {};
-  std::string_view file = {};     // the path that the message names, if any
+  // The path that the message names: none where its data is null, so that
+  // an empty path given is named as it is.
+  std::string_view file = {};
   std::string_view measure = {};  // a score's measure number, if any
   long long byte = -1;            // from the file's start, where known
   int track = 0;                  // a MIDI file's, from 1; 0 for none

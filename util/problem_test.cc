@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string("a.bank: ") + std::strerror(ENOENT)},
         WriteCase{Problem{.kind = ProblemKind::Usage, .text = "usage: x"},
                   "usage: x"},
+        WriteCase{at(system_problem(ENOENT), std::string_view("", 0)),
+                  std::string(": ") + std::strerror(ENOENT)},
         WriteCase{refusal("invalid data structure"), "invalid data structure"},
         WriteCase{in_measure(),
                   "tune.musicxml: measure 12a: a line overlaps itself"},
