@@ -19,7 +19,10 @@ Problem read_the_bank(const BankUpdate& update, const ResolvedFile& file,
   made = update.make_missing && opened.kind == ProblemKind::System &&
          opened.error == ENOENT;
   size = kBankSize;
-  if (made) return make_empty_bank(room.bank), Problem{};
+  if (made) {
+    make_empty_bank(room.bank);
+    return {};
+  }
   if (!opened.ok()) return opened;
   Problem problem = read_fully(handle, room.file(), sizeof(room), size);
   char extra;
