@@ -134,5 +134,18 @@ TEST_F(RunTonbrelMidiTest, AFailedWriteGivesItsMessageAndStatusOne) {
   EXPECT_EQ(run.status, ExitStatus::Failure);
 }
 
+// The help and the version go to the file's output, and a failed write
+// of them fails the run, with no message.
+TEST_F(RunTonbrelMidiTest, AHelpOrVersionThatCannotBeWrittenFails) {
+  for (const char* asked : {"--help", "--version"}) {
+    MidiRun written = run_in_process({asked});
+    EXPECT_EQ(written.status, ExitStatus::Success) << asked;
+    EXPECT_EQ(written.file.calls, 1) << asked;
+    MidiRun failed = run_in_process({asked}, false, ENOSPC);
+    EXPECT_EQ(failed.status, ExitStatus::Failure) << asked;
+    EXPECT_EQ(failed.err, "") << asked;
+  }
+}
+
 }  // namespace
 }  // namespace tonbrel

@@ -44,5 +44,23 @@ TEST(PlatformFailureTest, EachFolderCallGivesTheSystemsError) {
   EXPECT_TRUE(stop_failing_calls());
 }
 
+TEST(PlatformFailureTest, EachFileCallGivesTheSystemsError) {
+  TempDir dir;
+  std::string path = dir.file("a");
+  write_file(path, "");
+  int file = -1;
+  ASSERT_TRUE(open_for_reading(path.c_str(), file).ok());
+  fail_call(Call::Close, EIO);
+  EXPECT_EQ(close_file(file).error, EIO);
+  EXPECT_TRUE(stop_failing_calls());
+  fail_call(Call::Unlink, EACCES);
+  EXPECT_EQ(remove_file(path.c_str()).error, EACCES);
+  EXPECT_TRUE(stop_failing_calls());
+  EXPECT_TRUE(remove_file(path.c_str()).ok());
+  fail_call(Call::Rmdir, EBUSY);
+  EXPECT_EQ(remove_folder(dir.path().c_str()).error, EBUSY);
+  EXPECT_TRUE(stop_failing_calls());
+}
+
 }  // namespace
 }  // namespace tonbrel

@@ -27,6 +27,8 @@ ssize_t __real_getdents64(int fd, void* entries, size_t size);
 int __real_open(const char* path, int flags, ...);
 int __real_fstat(int fd, struct stat* status);
 int __real_mkostemp(char* path_template, int flags);
+int __real_unlink(const char* path);
+int __real_rmdir(const char* path);
 }
 
 namespace tonbrel {
@@ -120,6 +122,12 @@ int __wrap_fstat(int fd, struct stat* status) {
 }
 int __wrap_mkostemp(char* path_template, int flags) {
   return fails(Call::Mkostemp) ? -1 : __real_mkostemp(path_template, flags);
+}
+int __wrap_unlink(const char* path) {
+  return fails(Call::Unlink) ? -1 : __real_unlink(path);
+}
+int __wrap_rmdir(const char* path) {
+  return fails(Call::Rmdir) ? -1 : __real_rmdir(path);
 }
 int __wrap_close(int fd) {
   if (!fails(Call::Close)) return __real_close(fd);

@@ -26,6 +26,8 @@ enum class Call {
   Open,
   Fstat,
   Mkostemp,
+  Unlink,
+  Rmdir,
 };
 
 // The call after `skip` more of the same fails once with `error` (a close
