@@ -33,7 +33,12 @@ Problem refuse_in(RefusalRoom& room, const char* measure, const char* format,
 Problem refuse_in_list(RefusalRoom& room, const char* measure,
                        const char* format, va_list values) {
   std::vsnprintf(room.text, kMessageRoom, format, values);
-  Problem problem = refusal(room.text);
+  return refusal_in_measure(room, measure, room.text);
+}
+
+Problem refusal_in_measure(RefusalRoom& room, const char* measure,
+                           std::string_view words) {
+  Problem problem = refusal(words);
   if (measure != nullptr && measure[0] != '\0') {
     std::snprintf(room.measure, kMeasureNumberRoom, "%s", measure);
     problem.measure = room.measure;

@@ -139,6 +139,10 @@ Problem refuse_in(RefusalRoom& room, const char* measure, const char* format,
 Problem refuse_in_list(RefusalRoom& room, const char* measure,
                        const char* format, va_list values)
     __attribute__((format(printf, 3, 0)));
+// The refusal `words`, with the measure's number kept in `room`.
+// REQUIRES: `words` outlive the problem.
+Problem refusal_in_measure(RefusalRoom& room, const char* measure,
+                           std::string_view words);
 
 // The greatest common divisor of two times, at once where `time` is a
 // multiple of `common`, as most onsets are of the step found so far.

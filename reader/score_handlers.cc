@@ -200,11 +200,7 @@ void ScoreHandlers::on_text_bytes(const XML_Char* bytes, int size) {
 
 void ScoreHandlers::refuse(std::string_view words) {
   if (!problem_.ok()) return;
-  problem_ = refusal(words);
-  if (measure_[0] != '\0') {
-    copy_text(score_.refusal.measure, kMeasureNumberRoom, measure_);
-    problem_.measure = score_.refusal.measure;
-  }
+  problem_ = refusal_in_measure(score_.refusal, measure_, words);
   XML_StopParser(parser_, XML_FALSE);
 }
 
