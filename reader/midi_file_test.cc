@@ -118,6 +118,13 @@ ImportOptions measure_only(const char* number) {
   return options;
 }
 
+// A time signature of `beats` beats of 1/2^power.
+std::string time_signature(std::uint32_t delta, int beats, int power) {
+  return meta(delta, 0x58,
+              std::string{static_cast<char>(beats), static_cast<char>(power),
+                          0x18, 0x08});
+}
+
 // "key onset+length" for each note of a part.
 std::vector<std::string> notes_of(const SongBank& bank, int part = 0) {
   SongRecord song(bank, 0);
@@ -620,15 +627,10 @@ TEST(MidiFileTest, EndsTheSongAtTheLastTracksEndAndCountsMeasuresByItsTime) {
 // ends the measure before it, and the last measure that the score can
 // hold runs to the song's end.
 TEST(MidiFileTest, CountsMeasuresByEachTimeSignatureInTimeOrder) {
-  auto signature = [](std::uint32_t delta, int beats, int power) {
-    return meta(delta, 0x58,
-                std::string{static_cast<char>(beats), static_cast<char>(power),
-                            0x18, 0x08});
-  };
   // 3/4 from the start, and 2/4 from tick 1200, in the middle of measure
   // 1: measure 2 is ticks 1200 to 2160.
-  std::string conductor = tempo(0, 476190) + signature(1200, 2, 2) + kEnd;
-  std::string notes = signature(0, 3, 2) + note(0, 60, 1200) +
+  std::string conductor = tempo(0, 476190) + time_signature(1200, 2, 2) + kEnd;
+  std::string notes = time_signature(0, 3, 2) + note(0, 60, 1200) +
                       note(0, 62, 480) + note(0, 64, 480) + note(0, 65, 480) +
                       kEnd;
   Imported measure =
@@ -642,6 +644,61 @@ TEST(MidiFileTest, CountsMeasuresByEachTimeSignatureInTimeOrder) {
       import_midi(midi_file({kConductor, far}), measure_only("4096"));
   EXPECT_EQ(held.problem, "");
   EXPECT_EQ(notes_of(*held.bank), (Notes{"62 29+1"}));
+}
+
+// A refused note is named by the measure that holds its onset, whatever
+// its line, by each time signature.
+TEST(MidiFileTest, NamesTheMeasureOfTheNoteThatItRefuses) {
+  // 3/4 from the start and 2/4 from tick 1200: measure 2 is ticks 1200 to
+  // 2160, measure 3 from 2160 on.
+  std::string conductor =
+      tempo(0, 476190) + time_signature(0, 3, 2) + time_signature(1200, 2, 2);
+  const std::string kOctaves = "a bank's notes are in octaves 1 to 8";
+  struct Case {
+    std::string first_line;
+    std::string second_line;
+    ImportOptions options;
+    std::string problem;
+  } cases[] = {
+      {note(0, 0, 480),
+       "",
+       {},
+       "measure 1: a note is in octave -1; " + kOctaves},
+      {note(960, 127, 480),
+       "",
+       {},
+       "measure 1: a note is in octave 9; " + kOctaves},
+      {note(1200, 127, 480),
+       "",
+       {},
+       "measure 2: a note is in octave 9; " + kOctaves},
+      {note(0, 60, 2160) + note(0, 127, 480),
+       "",
+       {},
+       "measure 3: a note is in octave 9; " + kOctaves},
+      {note(0, 60, 480),
+       note(2000, 0, 480),
+       {},
+       "measure 2: a note is in octave -1; " + kOctaves},
+      {note(0, 60, 480) + note(4102 * 1920, 127, 480),
+       "",
+       {},
+       "measure 4096: a note is in octave 9; " + kOctaves},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> tracks = {conductor + kEnd, c.first_line + kEnd};
+    if (!c.second_line.empty()) tracks.push_back(c.second_line + kEnd);
+    EXPECT_EQ(import_midi(midi_file(tracks), c.options).problem, c.problem)
+        << c.problem;
+  }
+  ImportOptions strict;
+  strict.strict = true;
+  std::string chord = event(1300, {0x90, 60, 80}) + event(0, {0x90, 64, 80}) +
+                      event(480, {0x80, 60, 0}) + event(0, {0x80, 64, 0});
+  EXPECT_EQ(
+      import_midi(midi_file({conductor + kEnd, chord + kEnd}), strict).problem,
+      "measure 2: a chord is more than a bank part plays (--top-note keeps its "
+      "highest note)");
 }
 
 }  // namespace

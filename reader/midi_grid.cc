@@ -1,7 +1,6 @@
 #include "reader/midi_grid.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -141,24 +140,6 @@ void write_count(int count, char (&text)[kMeasureNumberRoom]) {
   text[size] = '\0';
 }
 
-// Each note's measure number, walking the measures with the notes of
-// each line in time order.
-void name_note_measures(Score& score) {
-  int at = 0;
-  for (int i = 0; i < score.note_count; ++i) {
-    ScoreNote& note = score.notes[i];
-    if (i > 0 && note.line != score.notes[i - 1].line) at = 0;
-    while (at + 1 < score.measure_count &&
-           score.measures[at + 1].start <= note.onset) {
-      ++at;
-    }
-    static constexpr char kFirst[kMeasureNumberRoom] = "1";
-    std::memcpy(note.measure,
-                score.measure_count > 0 ? score.measures[at].number : kFirst,
-                kMeasureNumberRoom);
-  }
-}
-
 }  // namespace
 
 GridMoves place_notes_on_grid(Score& score, MidiMemory& memory,
@@ -207,7 +188,6 @@ void build_measures(Score& score, MidiMemory& memory) {
     measure.implicit = false;
     at = end;
   }
-  name_note_measures(score);
 }
 
 }  // namespace tonbrel

@@ -28,7 +28,7 @@ GridMoves place_notes_on_grid(Score& score, MidiMemory& memory,
                               std::int64_t track_end, int grid_per_whole);
 
 // The measures of the time signatures (4/4 before the first) up to the
-// score's length, and each note's measure number.
+// score's length.
 void build_measures(Score& score, MidiMemory& memory);
 
 }  // namespace tonbrel

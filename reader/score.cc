@@ -1,5 +1,6 @@
 #include "reader/score.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -44,6 +45,18 @@ Problem refusal_in_measure(RefusalRoom& room, const char* measure,
     problem.measure = room.measure;
   }
   return problem;
+}
+
+const char* note_measure(const Score& score, const ScoreNote& note) {
+  if (!score.is_midi_file) return note.measure;
+  if (score.measure_count == 0) return "1";
+  const ScoreMeasure* end = score.measures + score.measure_count;
+  auto after = [](std::int64_t onset, const ScoreMeasure& measure) {
+    return onset < measure.start;
+  };
+  const ScoreMeasure* next =
+      std::upper_bound(score.measures + 1, end, note.onset, after);
+  return next[-1].number;
 }
 
 void write_line_name(const Score& score, int line,

@@ -64,6 +64,8 @@ struct ScoreNote {
   int line;
   std::int64_t onset;  // in the score's units
   std::int64_t duration;
+  // Its measure's number in a MusicXML score; a MIDI file's notes leave it
+  // empty, and note_measure() finds theirs from the onset.
   char measure[kMeasureNumberRoom];
   bool rest;
   bool chord;  // sounds with the note before it
@@ -149,6 +151,9 @@ Problem refusal_in_measure(RefusalRoom& room, const char* measure,
 constexpr std::int64_t common_divisor(std::int64_t common, std::int64_t time) {
   return common != 0 && time % common == 0 ? common : std::gcd(common, time);
 }
+
+// The number of the measure that holds `note`, for a message.
+const char* note_measure(const Score& score, const ScoreNote& note);
 
 // Empties `score` for a reading, keeping its choice.
 void clear_score(Score& score);

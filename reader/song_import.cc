@@ -227,16 +227,18 @@ bool Importer::choose_lines() {
 // The note as the bank holds it: its sounding key and its spelling.
 bool Importer::pitch_of(const ScoreNote& note, KeptNote& kept) {
   if (note.unpitched) {
-    return refuse(report_, note.measure, "an unpitched note has no pitch");
+    return refuse(report_, note_measure(score_, note),
+                  "an unpitched note has no pitch");
   }
   // Most alterations are none, a sharp or a flat, and need no rounding.
   bool whole = note.alter == 0 || std::abs(note.alter) == 1 ||
                note.alter == std::round(note.alter);
   if (!whole) {
-    return refuse(report_, note.measure, "a microtone is not a bank's note");
+    return refuse(report_, note_measure(score_, note),
+                  "a microtone is not a bank's note");
   }
   if (std::abs(note.alter) > kSemitonesPerOctave) {
-    return refuse(report_, note.measure,
+    return refuse(report_, note_measure(score_, note),
                   "a note is altered by more than an octave");
   }
   int alter = static_cast<int>(note.alter);
@@ -253,12 +255,12 @@ bool Importer::pitch_of(const ScoreNote& note, KeptNote& kept) {
     pitch = spell_key_number(key, score_.has_fifths && score_.fifths < 0);
   }
   if (pitch.octave < kLowestOctave || pitch.octave > kHighestOctave) {
-    return refuse(report_, note.measure,
+    return refuse(report_, note_measure(score_, note),
                   "a note is in octave %d; a bank's notes are in octaves 1 "
                   "to 8",
                   pitch.octave);
   }
-  kept = KeptNote{note.onset, note.duration, key, pitch, 0, note.measure};
+  kept = KeptNote{note.onset, note.duration, key, pitch, 0, &note};
   return true;
 }
 
@@ -273,7 +275,7 @@ bool Importer::keep_chord(KeptPart& part, int first, int end) {
     KeptNote kept = {};
     if (!pitch_of(note, kept)) return false;
     if (i > first && !top_note()) {
-      return refuse(report_, note.measure,
+      return refuse(report_, note_measure(score_, note),
                     "a chord is more than a bank part plays (--top-note "
                     "keeps its highest note)");
     }
@@ -291,7 +293,8 @@ bool Importer::keep_chord(KeptPart& part, int first, int end) {
     return true;
   }
   if (last != nullptr && top.onset < last->onset + last->duration) {
-    return refuse(report_, top.measure, "a line overlaps itself");
+    return refuse(report_, note_measure(score_, *top.read),
+                  "a line overlaps itself");
   }
   part.notes[part.count++] = top;
   return true;
@@ -700,7 +703,7 @@ bool Importer::run(SongBank& bank, int song_index) {
     for (int i = 0; i < kept_[part].count; ++i) {
       const KeptNote& note = kept_[part].notes[i];
       if (steps_of(note.onset + note.duration) > kStepsPerPart) {
-        return refuse(report_, note.measure,
+        return refuse(report_, note_measure(score_, *note.read),
                       "a note ends after step %d; a bank part holds %d",
                       kStepsPerPart, kStepsPerPart);
       }

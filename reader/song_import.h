@@ -48,7 +48,7 @@ struct KeptNote {
   int key;  // the sounding MIDI key
   SpelledPitch pitch;
   std::uint8_t note_byte;  // in the song's key, once it is spelled
-  const char* measure;
+  const ScoreNote* read;   // the score's note, for a message
 };
 
 struct KeptPart {
