@@ -48,7 +48,6 @@ class MidiScoreReader {
   bool read_tracks(std::size_t at);
   bool read_track(std::string_view track, int number);
   void on_meta(const MidiEvent& event, int number);
-  void on_channel(const MidiEvent& event, int number);
   void note_on(std::int64_t tick, int channel, int key, int velocity,
                int number);
   void note_off(std::int64_t tick, int channel, int key);
@@ -114,17 +113,29 @@ bool MidiScoreReader::read_track(std::string_view track, int number) {
   }
   auto start = static_cast<std::size_t>(track.data() - file_.data());
   TrackReader reader(track, start, number);
-  MidiEvent event;
   Problem problem;
-  while (reader.next(event, problem)) {
-    if (event.status != kMidiMeta) {
-      on_channel(event, number);
-      continue;
+  auto on_message = [this, number](std::int64_t tick, std::uint8_t status,
+                                   std::uint8_t key, std::uint8_t velocity) {
+    int channel = status & 0x0F;
+    int kind = status & 0xF0;
+    if (kind == kNoteOnStatus && velocity != 0) {
+      note_on(tick, channel, key, velocity, number);
+    } else if (kind == kNoteOnStatus || kind == kNoteOffStatus) {
+      note_off(tick, channel, key);
     }
-    on_meta(event, number);
-    if (!problem_.ok()) return false;
+  };
+  auto on_event = [this, number](const MidiEvent& event) {
+    if (event.status == kMidiMeta) {
+      on_meta(event, number);
+    } else if ((event.status & 0xF0) == kProgramStatus) {
+      int channel = event.status & 0x0F;
+      if (track_.program[channel] < 0) track_.program[channel] = event.data[0];
+    }
+    return problem_.ok();
+  };
+  if (!reader.read_events(on_message, on_event, problem)) {
+    return problem.ok() ? false : refuse(problem);
   }
-  if (!problem.ok()) return refuse(problem);
   if (!reader.ended()) notice("track %d has no end-of-track event", number);
   return end_track(reader.tick(), number);
 }
@@ -158,18 +169,6 @@ void MidiScoreReader::on_meta(const MidiEvent& event, int number) {
              memory_.signature_count < kMostTimeSignatures) {
     memory_.signatures[memory_.signature_count++] =
         TimeSignature{event.tick * kUnitsPerTick, byte(0), 1 << byte(1)};
-  }
-}
-
-void MidiScoreReader::on_channel(const MidiEvent& event, int number) {
-  int channel = event.status & 0x0F;
-  int kind = event.status & 0xF0;
-  if (kind == kNoteOnStatus && event.data[1] != 0) {
-    note_on(event.tick, channel, event.data[0], event.data[1], number);
-  } else if (kind == kNoteOnStatus || kind == kNoteOffStatus) {
-    note_off(event.tick, channel, event.data[0]);
-  } else if (kind == kProgramStatus && track_.program[channel] < 0) {
-    track_.program[channel] = event.data[0];
   }
 }
 

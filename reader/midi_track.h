@@ -71,45 +71,70 @@ class TrackReader {
   TrackReader(std::string_view track, std::size_t start, int number)
       : track_(track), start_(start), number_(number) {}
 
-  // The next event, or false at the track's end or at a problem, which
-  // `problem` then holds. A track may end without its end-of-track event;
-  // ended() says whether it had one.
-  bool next(MidiEvent& event, Problem& problem) {
-    return (!ended_ && next_note_event(event)) || next_event(event, problem);
+  // Gives each event in turn: a channel message of two data bytes to
+  // `on_message(tick, status, first, second)`, any other to `on_event`,
+  // which returns false to stop the reading. False at a problem, which
+  // `problem` then holds, or where `on_event` stopped. A track may end
+  // without its end-of-track event; ended() says whether it had one.
+  template <typename OnMessage, typename OnEvent>
+  bool read_events(OnMessage&& on_message, OnEvent&& on_event,
+                   Problem& problem) {
+    MidiEvent event;
+    for (;;) {
+      read_messages(on_message);
+      if (!next_event(event, problem)) return problem.ok();
+      bool message =
+          event.status < kSystemExclusive && data_count(event.status) == 2;
+      if (message) {
+        on_message(event.tick, event.status, event.data[0], event.data[1]);
+      } else if (!on_event(event)) {
+        return false;
+      }
+    }
   }
   bool ended() const { return ended_; }
   std::int64_t tick() const { return tick_; }
 
  private:
-  // A delta of one or two bytes and a channel message of two data bytes,
-  // with its status or in running status, whole in the track: most
-  // events, read in locals that no byte written can alias.
-  bool next_note_event(MidiEvent& event) {
+  // The run of messages from here of the most common form, each given to
+  // `on_message`: a delta of one or two bytes and a channel message of two
+  // data bytes, with its status or in running status, whole in the track.
+  // The place, time and status stay in locals, which no store of
+  // `on_message` can alias.
+  template <typename OnMessage>
+  void read_messages(OnMessage& on_message) {
     constexpr std::size_t kLongest = 5;
-    if (track_.size() - at_ < kLongest) return false;
-    const auto* byte =
-        reinterpret_cast<const unsigned char*>(track_.data()) + at_;
-    std::uint32_t delta = byte[0];
-    std::size_t used = 1;
-    if (delta & kStatusBit) {
-      if (byte[1] & kStatusBit) return false;
-      delta = (delta & 0x7F) << 7 | byte[1];
-      used = 2;
+    if (ended_ || track_.size() < kLongest) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(track_.data());
+    std::size_t last = track_.size() - kLongest;
+    std::size_t at = at_;
+    std::int64_t tick = tick_;
+    std::uint8_t running = running_;
+    while (at <= last) {
+      const unsigned char* byte = bytes + at;
+      std::uint32_t delta = byte[0];
+      std::size_t used = 1;
+      if (delta & kStatusBit) {
+        if (byte[1] & kStatusBit) break;
+        delta = (delta & 0x7F) << 7 | byte[1];
+        used = 2;
+      }
+      std::uint8_t status = running;
+      if (byte[used] & kStatusBit) status = byte[used++];
+      if (status < kStatusBit || status >= kSystemExclusive ||
+          data_count(status) != 2 ||
+          ((byte[used] | byte[used + 1]) & kStatusBit) ||
+          tick + delta >= kLatestTick) {
+        break;
+      }
+      tick += delta;
+      running = status;
+      at += used + 2;
+      on_message(tick, status, byte[used], byte[used + 1]);
     }
-    std::uint8_t status = running_;
-    if (byte[used] & kStatusBit) status = byte[used++];
-    if (status < kStatusBit || status >= kSystemExclusive ||
-        data_count(status) != 2 ||
-        ((byte[used] | byte[used + 1]) & kStatusBit)) {
-      return false;
-    }
-    std::int64_t tick = tick_ + delta;
-    if (tick >= kLatestTick) return false;
-    event = MidiEvent{tick, status, 0, {byte[used], byte[used + 1]}, {}};
+    at_ = at;
     tick_ = tick;
-    running_ = status;
-    at_ += used + 2;
-    return true;
+    running_ = running;
   }
   bool next_event(MidiEvent& event, Problem& problem);
   bool fail(Problem& problem, const char* message, std::size_t at) const;
