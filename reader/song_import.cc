@@ -97,8 +97,12 @@ class Importer {
   bool choose_lines();
   void find_line_ranges();
   bool keep_notes(int part, int line);
-  bool pitch_of(const ScoreNote& note, KeptNote& kept);
-  bool keep_chord(KeptPart& part, int first, int end);
+  // The refusal of a note, in its measure; kept apart from the note's
+  // path through the mapping, which seldom takes it.
+  bool refuse_note(const ScoreNote& note, const char* format, ...)
+      __attribute__((format(printf, 3, 4)));
+  bool pitch_of(const ScoreNote& note, int transpose, KeptNote& kept);
+  bool keep_chord(KeptPart& part, int first, int end, int transpose);
   bool keep_all_notes();
   int measure_numbered(const char* number);
   bool choose_measures();
@@ -224,79 +228,88 @@ bool Importer::choose_lines() {
   return true;
 }
 
-// The note as the bank holds it: its sounding key and its spelling.
-bool Importer::pitch_of(const ScoreNote& note, KeptNote& kept) {
+bool Importer::refuse_note(const ScoreNote& note, const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  report_.problem = refuse_in_list(report_.refusal, note_measure(score_, note),
+                                   format, values);
+  va_end(values);
+  return false;
+}
+
+// The note as the bank holds it, in a line of `transpose` semitones from
+// written to sounding: its sounding key and its spelling.
+bool Importer::pitch_of(const ScoreNote& note, int transpose, KeptNote& kept) {
   if (note.unpitched) {
-    return refuse(report_, note_measure(score_, note),
-                  "an unpitched note has no pitch");
+    return refuse_note(note, "an unpitched note has no pitch");
   }
   // Most alterations are none, a sharp or a flat, and need no rounding.
-  bool whole = note.alter == 0 || std::abs(note.alter) == 1 ||
-               note.alter == std::round(note.alter);
-  if (!whole) {
-    return refuse(report_, note_measure(score_, note),
-                  "a microtone is not a bank's note");
-  }
-  if (std::abs(note.alter) > kSemitonesPerOctave) {
-    return refuse(report_, note_measure(score_, note),
-                  "a note is altered by more than an octave");
+  if (note.alter != 0 && std::abs(note.alter) != 1) {
+    if (note.alter != std::round(note.alter)) {
+      return refuse_note(note, "a microtone is not a bank's note");
+    }
+    if (std::abs(note.alter) > kSemitonesPerOctave) {
+      return refuse_note(note, "a note is altered by more than an octave");
+    }
   }
   int alter = static_cast<int>(note.alter);
-  int transpose = score_.parts[score_.lines[note.line].part].transpose;
-  int key =
-      key_number(SpelledPitch{note.step + 1, note.octave, Accidental::None}) +
-      alter + transpose;
   SpelledPitch pitch{note.step + 1, note.octave,
                      alter > 0   ? Accidental::Sharp
                      : alter < 0 ? Accidental::Flat
                                  : Accidental::None};
+  int key =
+      key_number(pitch) - semitone_shift(pitch.accidental) + alter + transpose;
   if (alter < -1 || alter > 1 || transpose != 0) {
     if (transpose == 0) warn(report_, "a double sharp or flat is respelled");
     pitch = spell_key_number(key, score_.has_fifths && score_.fifths < 0);
   }
   if (pitch.octave < kLowestOctave || pitch.octave > kHighestOctave) {
-    return refuse(report_, note_measure(score_, note),
-                  "a note is in octave %d; a bank's notes are in octaves 1 "
-                  "to 8",
-                  pitch.octave);
+    return refuse_note(
+        note,
+        "a note is in octave %d; a bank's notes are in octaves 1 "
+        "to 8",
+        pitch.octave);
   }
   kept = KeptNote{note.onset, note.duration, key, pitch, 0, &note};
   return true;
 }
 
 // A note that sounds alone, or a chord's notes: `notes` from `first` to
-// `end`, of which the highest is kept. It ends a tie where its kept note
-// does, on the same key as the note before it.
-bool Importer::keep_chord(KeptPart& part, int first, int end) {
-  KeptNote top = {};
-  bool tie_stop = false;
-  for (int i = first; i < end; ++i) {
+// `end`, of which the highest is kept, built in the part's next place. It
+// ends a tie where its kept note does, on the same key as the note before
+// it.
+bool Importer::keep_chord(KeptPart& part, int first, int end, int transpose) {
+  KeptNote& top = part.notes[part.count];
+  if (!pitch_of(score_.notes[first], transpose, top)) return false;
+  bool tie_stop = score_.notes[first].tie_stop;
+  for (int i = first + 1; i < end; ++i) {
     const ScoreNote& note = score_.notes[i];
-    KeptNote kept = {};
-    if (!pitch_of(note, kept)) return false;
-    if (i > first && !top_note()) {
-      return refuse(report_, note_measure(score_, note),
-                    "a chord is more than a bank part plays (--top-note "
-                    "keeps its highest note)");
+    KeptNote kept;
+    if (!pitch_of(note, transpose, kept)) return false;
+    if (!top_note()) {
+      return refuse_note(note,
+                         "a chord is more than a bank part plays (--top-note "
+                         "keeps its highest note)");
     }
-    if (i == first || kept.key > top.key) top = kept, tie_stop = note.tie_stop;
+    if (kept.key > top.key) top = kept, tie_stop = note.tie_stop;
   }
   top.onset -= from_;
   top.duration = std::min(top.duration, length_ - top.onset);
   if (end - first > 1 && !options_.top_note) {
     warn(report_, "a chord keeps its top note (--strict refuses chords)");
   }
-  KeptNote* last = part.count > 0 ? &part.notes[part.count - 1] : nullptr;
-  if (last != nullptr && tie_stop && last->key == top.key &&
-      last->onset + last->duration == top.onset) {
-    last->duration += top.duration;
-    return true;
+  if (part.count > 0) {
+    KeptNote& last = part.notes[part.count - 1];
+    std::int64_t last_end = last.onset + last.duration;
+    if (tie_stop && last.key == top.key && last_end == top.onset) {
+      last.duration += top.duration;
+      return true;
+    }
+    if (top.onset < last_end) {
+      return refuse_note(*top.read, "a line overlaps itself");
+    }
   }
-  if (last != nullptr && top.onset < last->onset + last->duration) {
-    return refuse(report_, note_measure(score_, *top.read),
-                  "a line overlaps itself");
-  }
-  part.notes[part.count++] = top;
+  ++part.count;
   return true;
 }
 
@@ -313,6 +326,8 @@ void Importer::find_line_ranges() {
 // that they sound with it.
 bool Importer::keep_notes(int part, int line) {
   kept_[part].count = 0;
+  int transpose = score_.parts[score_.lines[line].part].transpose;
+  std::int64_t until = from_ + length_;
   for (int i = line_first_[line]; i < line_end_[line]; ++i) {
     const ScoreNote& note = score_.notes[i];
     if (note.line != line || note.rest) continue;
@@ -320,13 +335,14 @@ bool Importer::keep_notes(int part, int line) {
       warn(report_, "grace notes are dropped");
       continue;
     }
-    if (note.duration == 0) continue;
-    if (note.onset < from_ || note.onset >= from_ + length_) continue;
+    if (note.duration == 0 || note.onset < from_ || note.onset >= until) {
+      continue;
+    }
     int end = i + 1;
     while (end < score_.note_count && is_chord_note(score_.notes[end], note)) {
       ++end;
     }
-    if (!keep_chord(kept_[part], i, end)) return false;
+    if (!keep_chord(kept_[part], i, end, transpose)) return false;
     i = end - 1;
   }
   return true;
@@ -703,9 +719,9 @@ bool Importer::run(SongBank& bank, int song_index) {
     for (int i = 0; i < kept_[part].count; ++i) {
       const KeptNote& note = kept_[part].notes[i];
       if (steps_of(note.onset + note.duration) > kStepsPerPart) {
-        return refuse(report_, note_measure(score_, *note.read),
-                      "a note ends after step %d; a bank part holds %d",
-                      kStepsPerPart, kStepsPerPart);
+        return refuse_note(*note.read,
+                           "a note ends after step %d; a bank part holds %d",
+                           kStepsPerPart, kStepsPerPart);
       }
     }
   }
