@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "bank/bank_format.h"
 #include "bank/pitch.h"
 #include "bank/song_bank.h"
 
@@ -30,7 +31,11 @@ struct PartSteps {
 
 // The span code of step `step_in_note` of a note or rest of `length`
 // steps. REQUIRES: 0 <= step_in_note < length.
-std::uint8_t span_of(int step_in_note, int length);
+constexpr std::uint8_t span_of(int step_in_note, int length) {
+  if (length == 1) return kNoteBeginsAndEnds;
+  if (step_in_note == 0) return kNoteBeginsAndGoesOn;
+  return step_in_note == length - 1 ? kNoteEnds : kNoteGoesOn;
+}
 
 // REQUIRES: the notes in time order, none overlapping another, each at
 // least one step long and ending by `end`; 0 <= end <= kStepsPerPart.
@@ -41,8 +46,27 @@ void write_part_steps(const WrittenNote* notes, int count, int end,
 // rule cannot spell it: a natural on a note that the key alters, or a flat
 // on a note that it sharpens. REQUIRES: pitch.note_number is 1 to 7 and
 // pitch.octave 1 to 8.
-std::optional<std::uint8_t> note_byte_of(const SpelledPitch& pitch,
-                                         const KeySignature& key);
+constexpr std::optional<std::uint8_t> note_byte_of(const SpelledPitch& pitch,
+                                                   const KeySignature& key) {
+  bool key_sharp = key.sharp[pitch.note_number];
+  bool key_flat = key.flat[pitch.note_number];
+  std::uint8_t bits = 0;
+  switch (pitch.accidental) {
+    case Accidental::None:
+      if (key_sharp || key_flat) return std::nullopt;
+      break;
+    case Accidental::Sharp:
+      if (!key_sharp) bits = kSharpBit;
+      break;
+    case Accidental::Flat:
+      if (key_sharp) return std::nullopt;
+      if (!key_flat) bits = kFlatBit;
+      break;
+  }
+  return static_cast<std::uint8_t>((pitch.octave - kLowestOctave)
+                                       << kOctaveShift |
+                                   bits | pitch.note_number);
+}
 
 // The note byte of a note written as `written` that sounds its key under
 // `key`: its own spelling where the key's rule can spell it, else the
