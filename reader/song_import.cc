@@ -102,7 +102,16 @@ class Importer {
   bool refuse_note(const ScoreNote& note, const char* format, ...)
       __attribute__((format(printf, 3, 4)));
   bool pitch_of(const ScoreNote& note, int transpose, KeptNote& kept);
-  bool keep_chord(KeptPart& part, int first, int end, int transpose);
+  // What keeping a line's notes works with, in locals that no note
+  // written can alias.
+  struct LineKeeping {
+    KeptNote* notes;
+    int count;
+    int transpose;  // semitones from written to sounding
+    std::int64_t from;
+    std::int64_t length;
+  };
+  bool keep_chord(LineKeeping& line, int first, int end);
   bool keep_all_notes();
   int measure_numbered(const char* number);
   bool choose_measures();
@@ -253,12 +262,11 @@ bool Importer::pitch_of(const ScoreNote& note, int transpose, KeptNote& kept) {
     }
   }
   int alter = static_cast<int>(note.alter);
-  SpelledPitch pitch{note.step + 1, note.octave,
-                     alter > 0   ? Accidental::Sharp
+  SpelledPitch pitch{note.step + 1, note.octave, Accidental::None};
+  int key = key_number(pitch) + alter + transpose;
+  pitch.accidental = alter > 0   ? Accidental::Sharp
                      : alter < 0 ? Accidental::Flat
-                                 : Accidental::None};
-  int key =
-      key_number(pitch) - semitone_shift(pitch.accidental) + alter + transpose;
+                                 : Accidental::None;
   if (alter < -1 || alter > 1 || transpose != 0) {
     if (transpose == 0) warn(report_, "a double sharp or flat is respelled");
     pitch = spell_key_number(key, score_.has_fifths && score_.fifths < 0);
@@ -275,17 +283,17 @@ bool Importer::pitch_of(const ScoreNote& note, int transpose, KeptNote& kept) {
 }
 
 // A note that sounds alone, or a chord's notes: `notes` from `first` to
-// `end`, of which the highest is kept, built in the part's next place. It
+// `end`, of which the highest is kept, built in the line's next place. It
 // ends a tie where its kept note does, on the same key as the note before
 // it.
-bool Importer::keep_chord(KeptPart& part, int first, int end, int transpose) {
-  KeptNote& top = part.notes[part.count];
-  if (!pitch_of(score_.notes[first], transpose, top)) return false;
+bool Importer::keep_chord(LineKeeping& line, int first, int end) {
+  KeptNote& top = line.notes[line.count];
+  if (!pitch_of(score_.notes[first], line.transpose, top)) return false;
   bool tie_stop = score_.notes[first].tie_stop;
   for (int i = first + 1; i < end; ++i) {
     const ScoreNote& note = score_.notes[i];
     KeptNote kept;
-    if (!pitch_of(note, transpose, kept)) return false;
+    if (!pitch_of(note, line.transpose, kept)) return false;
     if (!top_note()) {
       return refuse_note(note,
                          "a chord is more than a bank part plays (--top-note "
@@ -293,13 +301,13 @@ bool Importer::keep_chord(KeptPart& part, int first, int end, int transpose) {
     }
     if (kept.key > top.key) top = kept, tie_stop = note.tie_stop;
   }
-  top.onset -= from_;
-  top.duration = std::min(top.duration, length_ - top.onset);
+  top.onset -= line.from;
+  top.duration = std::min(top.duration, line.length - top.onset);
   if (end - first > 1 && !options_.top_note) {
     warn(report_, "a chord keeps its top note (--strict refuses chords)");
   }
-  if (part.count > 0) {
-    KeptNote& last = part.notes[part.count - 1];
+  if (line.count > 0) {
+    KeptNote& last = line.notes[line.count - 1];
     std::int64_t last_end = last.onset + last.duration;
     if (tie_stop && last.key == top.key && last_end == top.onset) {
       last.duration += top.duration;
@@ -309,7 +317,7 @@ bool Importer::keep_chord(KeptPart& part, int first, int end, int transpose) {
       return refuse_note(*top.read, "a line overlaps itself");
     }
   }
-  ++part.count;
+  ++line.count;
   return true;
 }
 
@@ -325,26 +333,27 @@ void Importer::find_line_ranges() {
 // A chord's notes: the first, and those of its line after it that say
 // that they sound with it.
 bool Importer::keep_notes(int part, int line) {
-  kept_[part].count = 0;
-  int transpose = score_.parts[score_.lines[line].part].transpose;
-  std::int64_t until = from_ + length_;
-  for (int i = line_first_[line]; i < line_end_[line]; ++i) {
-    const ScoreNote& note = score_.notes[i];
+  LineKeeping keeping = {kept_[part].notes, 0,
+                         score_.parts[score_.lines[line].part].transpose, from_,
+                         length_};
+  const ScoreNote* notes = score_.notes;
+  for (int i = line_first_[line], last = line_end_[line]; i < last; ++i) {
+    const ScoreNote& note = notes[i];
     if (note.line != line || note.rest) continue;
     if (note.grace) {
       warn(report_, "grace notes are dropped");
       continue;
     }
-    if (note.duration == 0 || note.onset < from_ || note.onset >= until) {
+    if (note.duration == 0 || note.onset < keeping.from ||
+        note.onset - keeping.from >= keeping.length) {
       continue;
     }
     int end = i + 1;
-    while (end < score_.note_count && is_chord_note(score_.notes[end], note)) {
-      ++end;
-    }
-    if (!keep_chord(kept_[part], i, end, transpose)) return false;
+    while (end < score_.note_count && is_chord_note(notes[end], note)) ++end;
+    if (!keep_chord(keeping, i, end)) return false;
     i = end - 1;
   }
+  kept_[part].count = keeping.count;
   return true;
 }
 
