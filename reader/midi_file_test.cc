@@ -701,5 +701,17 @@ TEST(MidiFileTest, NamesTheMeasureOfTheNoteThatItRefuses) {
       "highest note)");
 }
 
+// The fast path takes the statuses of two data bytes by their high bits:
+// each channel message but a program change and a channel's pressure.
+TEST(MidiFileTest, KnowsEachStatusOfTwoDataBytes) {
+  for (int status = 0; status < 256; ++status) {
+    bool channel = status >= 0x80 && status < 0xF0;
+    bool one_byte = (status >= 0xC0 && status < 0xE0);
+    EXPECT_EQ(is_two_byte_message(static_cast<std::uint8_t>(status)),
+              channel && !one_byte)
+        << status;
+  }
+}
+
 }  // namespace
 }  // namespace tonbrel

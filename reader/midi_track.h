@@ -57,6 +57,15 @@ constexpr int data_count(std::uint8_t status) {
   return kind == kProgramStatus || kind == kChannelPressureStatus ? 1 : 2;
 }
 
+// Whether `status` begins a channel message of two data bytes (a note off
+// or on, a key's pressure, a control change or a pitch bend): a bit for
+// each kind, the status's high four bits.
+constexpr bool is_two_byte_message(std::uint8_t status) {
+  constexpr unsigned kKinds =
+      1 << 0x8 | 1 << 0x9 | 1 << 0xA | 1 << 0xB | 1 << 0xE;
+  return (kKinds >> (status >> 4) & 1) != 0;
+}
+
 Problem read_midi_header(std::string_view file, MidiHeader& header,
                          std::size_t& after);
 
@@ -83,9 +92,7 @@ class TrackReader {
     for (;;) {
       read_messages(on_message);
       if (!next_event(event, problem)) return problem.ok();
-      bool message =
-          event.status < kSystemExclusive && data_count(event.status) == 2;
-      if (message) {
+      if (is_two_byte_message(event.status)) {
         on_message(event.tick, event.status, event.data[0], event.data[1]);
       } else if (!on_event(event)) {
         return false;
@@ -121,8 +128,7 @@ class TrackReader {
       }
       std::uint8_t status = running;
       if (byte[used] & kStatusBit) status = byte[used++];
-      if (status < kStatusBit || status >= kSystemExclusive ||
-          data_count(status) != 2 ||
+      if (!is_two_byte_message(status) ||
           ((byte[used] | byte[used + 1]) & kStatusBit) ||
           tick + delta >= kLatestTick) {
         break;
