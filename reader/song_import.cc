@@ -349,7 +349,7 @@ bool Importer::keep_notes(int part, int line) {
       continue;
     }
     int end = i + 1;
-    while (end < score_.note_count && is_chord_note(notes[end], note)) ++end;
+    while (end < last && is_chord_note(notes[end], note)) ++end;
     if (!keep_chord(keeping, i, end)) return false;
     i = end - 1;
   }
