@@ -97,8 +97,7 @@ class Importer {
   bool choose_lines();
   void find_line_ranges();
   bool keep_notes(int part, int line);
-  // The refusal of a note, in its measure; kept apart from the note's
-  // path through the mapping, which seldom takes it.
+  // The refusal of a note, named by the measure that holds it.
   bool refuse_note(const ScoreNote& note, const char* format, ...)
       __attribute__((format(printf, 3, 4)));
   bool pitch_of(const ScoreNote& note, int transpose, KeptNote& kept);
@@ -272,11 +271,10 @@ bool Importer::pitch_of(const ScoreNote& note, int transpose, KeptNote& kept) {
     pitch = spell_key_number(key, score_.has_fifths && score_.fifths < 0);
   }
   if (pitch.octave < kLowestOctave || pitch.octave > kHighestOctave) {
-    return refuse_note(
-        note,
-        "a note is in octave %d; a bank's notes are in octaves 1 "
-        "to 8",
-        pitch.octave);
+    return refuse_note(note,
+                       "a note is in octave %d; a bank's notes are in "
+                       "octaves 1 to 8",
+                       pitch.octave);
   }
   kept = KeptNote{note.onset, note.duration, key, pitch, 0, &note};
   return true;
