@@ -51,7 +51,6 @@ class MidiScoreReader {
   void note_on(std::int64_t tick, int channel, int key, int velocity,
                int number);
   void note_off(std::int64_t tick, int channel, int key);
-  void end_note(SoundingNote& sounding, std::int64_t tick);
   bool chosen(int number, int channel) const;
   bool end_track(std::int64_t end, int number);
   void keep_own_layout(int (&line_at)[kMostScoreLines]);
@@ -191,11 +190,11 @@ void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
     drums_ = true;
     return;
   }
-  SoundingNote& sounding = memory_.sounding[channel][key];
-  if (sounding.on) end_note(sounding, tick);
+  int& sounding = memory_.sounding[channel][key];
+  if (sounding != kSilentKey) note_off(tick, channel, key);
   track_.has_notes[channel] = true;
   if (track_.velocity[channel] < 0) track_.velocity[channel] = velocity;
-  sounding = SoundingNote{true, -1};
+  sounding = kUnkeptNote;
   std::int64_t onset = tick * kUnitsPerTick;
   if (score_.choice.chosen && !chosen(number, channel)) return;
   if (score_.note_count == kMostScoreNotes) {
@@ -205,25 +204,19 @@ void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
     score_.notes_overflow = true;
     return;
   }
-  sounding.note = score_.note_count++;
-  memory_.keys[sounding.note] = static_cast<std::uint8_t>(key);
+  sounding = score_.note_count++;
+  memory_.keys[sounding] = static_cast<std::uint8_t>(key);
   // Until the track ends, a note's line is its channel and its duration
   // its end.
-  score_.notes[sounding.note] =
+  score_.notes[sounding] =
       ScoreNote{channel, onset, onset, {}, false, false, false,
                 false,   false, false, 0,  0,     0};
 }
 
 void MidiScoreReader::note_off(std::int64_t tick, int channel, int key) {
-  SoundingNote& sounding = memory_.sounding[channel][key];
-  if (sounding.on) end_note(sounding, tick);
-}
-
-void MidiScoreReader::end_note(SoundingNote& sounding, std::int64_t tick) {
-  if (sounding.note >= 0) {
-    score_.notes[sounding.note].duration = tick * kUnitsPerTick;
-  }
-  sounding = SoundingNote{false, -1};
+  int& sounding = memory_.sounding[channel][key];
+  if (sounding >= 0) score_.notes[sounding].duration = tick * kUnitsPerTick;
+  sounding = kSilentKey;
 }
 
 // The track's lines, a channel each in channel order, and the notes still
@@ -231,7 +224,7 @@ void MidiScoreReader::end_note(SoundingNote& sounding, std::int64_t tick) {
 bool MidiScoreReader::end_track(std::int64_t end, int number) {
   for (int channel = 0; channel < kMidiChannelCount; ++channel) {
     for (int key = 0; key < kMidiKeyCount && track_.has_notes[channel]; ++key) {
-      never_off_ = never_off_ || memory_.sounding[channel][key].on;
+      never_off_ = never_off_ || memory_.sounding[channel][key] != kSilentKey;
       note_off(end, channel, key);
     }
   }
@@ -347,7 +340,7 @@ Problem MidiScoreReader::run() {
   score_.is_midi_file = score_.keeps_closing_rests = true;
   memory_.signature_count = 0;
   for (auto& channel : memory_.sounding) {
-    for (SoundingNote& key : channel) key = SoundingNote{false, -1};
+    for (int& key : channel) key = kSilentKey;
   }
   std::size_t at = 0;
   Problem header = read_midi_header(file_, header_, at);

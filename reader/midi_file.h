@@ -37,11 +37,10 @@ struct MidiReading {
   bool strict;
 };
 
-// The note that a key of a channel plays, while it sounds.
-struct SoundingNote {
-  bool on;
-  int note;  // its index in Score::notes, or -1 where it was not kept
-};
+// What a key of a channel sounds: no note, a note that the reading does
+// not keep, or the index in Score::notes of the note that it keeps.
+inline constexpr int kSilentKey = -1;
+inline constexpr int kUnkeptNote = -2;
 
 struct TimeSignature {
   std::int64_t at;  // in the score's units
@@ -59,7 +58,7 @@ struct MidiLine {
 
 // The memory that reading a MIDI file works in, which its caller owns.
 struct MidiMemory {
-  SoundingNote sounding[kMidiChannelCount][kMidiKeyCount];
+  int sounding[kMidiChannelCount][kMidiKeyCount];
   std::uint8_t keys[kMostScoreNotes];
   SpelledPitch spellings[kMidiKeyCount];      // of each key, in the file's key
   std::int64_t onset_moves[kMostScoreNotes];  // in units
