@@ -70,6 +70,7 @@ class MidiScoreReader {
   bool tempo_changes_ = false;
   bool drums_ = false;
   bool never_off_ = false;
+  bool lines_interleaved_ = false;  // a track held notes of two lines
   int tracks_with_notes_[kOwnTrackCount] = {};
   std::string_view own_track_names_[kOwnTrackCount];
   std::int64_t first_dropped_ = 0;
@@ -229,6 +230,7 @@ bool MidiScoreReader::end_track(std::int64_t end, int number) {
     }
   }
   int line_of[kMidiChannelCount] = {};
+  int track_lines = 0;
   for (int channel = 0; channel < kMidiChannelCount; ++channel) {
     if (!track_.has_notes[channel]) continue;
     if (score_.line_count == kMostScoreLines) {
@@ -239,6 +241,7 @@ bool MidiScoreReader::end_track(std::int64_t end, int number) {
                               kMostScoreLines));
     }
     line_of[channel] = score_.line_count++;
+    lines_interleaved_ = lines_interleaved_ || ++track_lines > 1;
     memory_.lines[line_of[channel]] =
         MidiLine{number - 1, channel, track_.program[channel], track_.name};
     score_.parts[line_of[channel]] = ScorePart{
@@ -324,8 +327,8 @@ void MidiScoreReader::finish() {
   if (drums_) notice("the drums of channel 10 are left out");
   if (never_off_) notice("a note that is never turned off ends with its track");
   place_lines_and_spell();
-  GridMoves moves =
-      place_notes_on_grid(score_, memory_, last_track_end_, reading_.grid);
+  GridMoves moves = place_notes_on_grid(score_, memory_, last_track_end_,
+                                        reading_.grid, !lines_interleaved_);
   if (moves.count > 0) {
     notice("%d note%s moved onto the song's steps, the farthest by %g ticks",
            moves.count, moves.count == 1 ? "" : "s",

@@ -174,6 +174,13 @@ TEST(MidiFileTest, MapsEachKindOfFileIntoTheSongThatItsRulesGive) {
   // Channel 2 before channel 1 in one track: the notes are sorted by line.
   std::string channel_2_first =
       note(0, 67, 480, 80, 1) + note(0, 60, 480) + kEnd;
+  // Two channels of one track, their notes interleaved: each line's first
+  // note ends where the next of its line begins once they are sorted.
+  std::string interleaved =
+      event(0, {0x90, 60, 80}) + event(0, {0x91, 64, 80}) +
+      event(480, {0x90, 62, 80}) + event(0, {0x91, 65, 80}) +
+      event(480, {0x80, 60, 0}) + event(0, {0x80, 62, 0}) +
+      event(0, {0x81, 64, 0}) + event(0, {0x81, 65, 0}) + kEnd;
   std::string sixteenths = note(0, 60, 120) + note(0, 62, 120) +
                            note(0, 64, 240) + note(0, 65, 480) + kEnd;
   const FileCase cases[] = {
@@ -223,6 +230,11 @@ TEST(MidiFileTest, MapsEachKindOfFileIntoTheSongThatItsRulesGive) {
        midi_file({kConductor, channel_2_first}),
        {"60 1+1"},
        {"67 0+1"},
+       {}},
+      {"two channels of one track, interleaved, are sorted into their lines",
+       midi_file({kConductor, interleaved}),
+       {"60 0+1", "62 1+1"},
+       {"64 0+1", "65 1+1"},
        {}},
       {"a note never turned off ends with its track",
        midi_file({kConductor, never_off}),

@@ -143,10 +143,11 @@ void write_count(int count, char (&text)[kMeasureNumberRoom]) {
 }  // namespace
 
 GridMoves place_notes_on_grid(Score& score, MidiMemory& memory,
-                              std::int64_t track_end, int grid_per_whole) {
+                              std::int64_t track_end, int grid_per_whole,
+                              bool in_line_order) {
   std::int64_t common = common_onset(score, track_end);
   std::int64_t grid = onset_grid(score, common, grid_per_whole);
-  sort_notes(score);
+  if (!in_line_order) sort_notes(score);
   if (grid != 0) {
     move_onsets(score, grid, memory.onset_moves);
     track_end = nearest(track_end, grid);

@@ -22,10 +22,13 @@ struct GridMoves {
 
 // Moves the notes onto the grid, cuts a note where the next onset of its
 // line falls while it sounds, marks chords, and sets the score's length
-// from `track_end`, the last track's end. REQUIRES: each note's duration
-// holds its end; its line is final.
+// from `track_end`, the last track's end. `in_line_order` says that the
+// notes are known to be in line and time order (no track held notes of two
+// lines), so that they need no test. REQUIRES: each note's duration holds
+// its end; its line is final.
 GridMoves place_notes_on_grid(Score& score, MidiMemory& memory,
-                              std::int64_t track_end, int grid_per_whole);
+                              std::int64_t track_end, int grid_per_whole,
+                              bool in_line_order);
 
 // The measures of the time signatures (4/4 before the first) up to the
 // score's length.
