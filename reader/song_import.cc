@@ -246,8 +246,10 @@ bool Importer::refuse_note(const ScoreNote& note, const char* format, ...) {
 }
 
 // The note as the bank holds it, in a line of `transpose` semitones from
-// written to sounding: its sounding key and its spelling.
-bool Importer::pitch_of(const ScoreNote& note, int transpose, KeptNote& kept) {
+// written to sounding: its sounding key and its spelling. Inline, as it
+// runs for every note.
+inline bool Importer::pitch_of(const ScoreNote& note, int transpose,
+                               KeptNote& kept) {
   if (note.unpitched) {
     return refuse_note(note, "an unpitched note has no pitch");
   }
