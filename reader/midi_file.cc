@@ -185,8 +185,9 @@ bool MidiScoreReader::chosen(int number, int channel) const {
   return false;
 }
 
-void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
-                              int velocity, int number) {
+// Inline in the loop over a track's messages, as it runs for every note.
+inline void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
+                                     int velocity, int number) {
   if (channel == kDrumChannel) {
     drums_ = true;
     return;
