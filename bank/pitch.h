@@ -43,12 +43,16 @@ constexpr int semitone_shift(Accidental accidental) {
                                           : 0;
 }
 
+// The semitones of each note number above do (1, do, is 0).
+inline constexpr int kSemitonesAboveDo[kNoteNumberSlots] = {0, 0, 2, 4,
+                                                            5, 7, 9, 11};
+
 // 12 x (octave + 1) + the semitone of the note above do + its accidental.
 // REQUIRES: pitch.note_number is 1 to 7.
 constexpr int key_number(const SpelledPitch& pitch) {
-  constexpr int kSemitones[kNoteNumberSlots] = {0, 0, 2, 4, 5, 7, 9, 11};
   return kSemitonesPerOctave * (pitch.octave + 1) +
-         kSemitones[pitch.note_number] + semitone_shift(pitch.accidental);
+         kSemitonesAboveDo[pitch.note_number] +
+         semitone_shift(pitch.accidental);
 }
 
 // The spelling of MIDI key `key`: its white note, or for a black key the
