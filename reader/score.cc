@@ -49,7 +49,6 @@ Problem refusal_in_measure(RefusalRoom& room, const char* measure,
 
 const char* note_measure(const Score& score, const ScoreNote& note) {
   if (!score.is_midi_file) return note.measure;
-  if (score.measure_count == 0) return "1";
   const ScoreMeasure* end = score.measures + score.measure_count;
   auto after = [](std::int64_t onset, const ScoreMeasure& measure) {
     return onset < measure.start;

@@ -153,6 +153,8 @@ constexpr std::int64_t common_divisor(std::int64_t common, std::int64_t time) {
 }
 
 // The number of the measure that holds `note`, for a message.
+// REQUIRES: a MIDI file's score has its measures, as every one that holds
+// a note does.
 const char* note_measure(const Score& score, const ScoreNote& note);
 
 // Empties `score` for a reading, keeping its choice.
