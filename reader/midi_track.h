@@ -29,7 +29,6 @@ inline constexpr std::uint8_t kMetaKeySignature = 0x59;
 inline constexpr std::uint8_t kNoteOffStatus = 0x80;
 inline constexpr std::uint8_t kNoteOnStatus = 0x90;
 inline constexpr std::uint8_t kProgramStatus = 0xC0;
-inline constexpr std::uint8_t kChannelPressureStatus = 0xD0;
 inline constexpr std::uint8_t kSystemExclusive = 0xF0;
 inline constexpr std::uint8_t kStatusBit = 0x80;
 inline constexpr int kMidiChannelCount = 16;
@@ -51,12 +50,6 @@ struct MidiEvent {
 
 bool is_midi_file(std::string_view file);
 
-// The data bytes that a channel message of `status` carries.
-constexpr int data_count(std::uint8_t status) {
-  std::uint8_t kind = status & 0xF0;
-  return kind == kProgramStatus || kind == kChannelPressureStatus ? 1 : 2;
-}
-
 // Whether `status` begins a channel message of two data bytes (a note off
 // or on, a key's pressure, a control change or a pitch bend): a bit for
 // each kind, the status's high four bits.
@@ -64,6 +57,13 @@ constexpr bool is_two_byte_message(std::uint8_t status) {
   constexpr unsigned kKinds =
       1 << 0x8 | 1 << 0x9 | 1 << 0xA | 1 << 0xB | 1 << 0xE;
   return (kKinds >> (status >> 4) & 1) != 0;
+}
+
+// The data bytes that a channel message of `status` carries: two, or one
+// for a program change and a channel's pressure.
+// REQUIRES: kStatusBit <= status < kSystemExclusive.
+constexpr int data_count(std::uint8_t status) {
+  return is_two_byte_message(status) ? 2 : 1;
 }
 
 Problem read_midi_header(std::string_view file, MidiHeader& header,

@@ -97,9 +97,6 @@ class Importer {
   bool choose_lines();
   void find_line_ranges();
   bool keep_notes(int part, int line);
-  // The refusal of a note, named by the measure that holds it.
-  bool refuse_note(const ScoreNote& note, const char* format, ...)
-      __attribute__((format(printf, 3, 4)));
   bool pitch_of(const ScoreNote& note, int transpose, KeptNote& kept);
   // What keeping a line's notes works with, in locals that no note
   // written can alias.
@@ -236,30 +233,24 @@ bool Importer::choose_lines() {
   return true;
 }
 
-bool Importer::refuse_note(const ScoreNote& note, const char* format, ...) {
-  va_list values;
-  va_start(values, format);
-  report_.problem = refuse_in_list(report_.refusal, note_measure(score_, note),
-                                   format, values);
-  va_end(values);
-  return false;
-}
-
 // The note as the bank holds it, in a line of `transpose` semitones from
 // written to sounding: its sounding key and its spelling. Inline, as it
 // runs for every note.
 inline bool Importer::pitch_of(const ScoreNote& note, int transpose,
                                KeptNote& kept) {
   if (note.unpitched) {
-    return refuse_note(note, "an unpitched note has no pitch");
+    return refuse(report_, note_measure(score_, note),
+                  "an unpitched note has no pitch");
   }
   // Most alterations are none, a sharp or a flat, and need no rounding.
   if (note.alter != 0 && std::abs(note.alter) != 1) {
     if (note.alter != std::round(note.alter)) {
-      return refuse_note(note, "a microtone is not a bank's note");
+      return refuse(report_, note_measure(score_, note),
+                    "a microtone is not a bank's note");
     }
     if (std::abs(note.alter) > kSemitonesPerOctave) {
-      return refuse_note(note, "a note is altered by more than an octave");
+      return refuse(report_, note_measure(score_, note),
+                    "a note is altered by more than an octave");
     }
   }
   int alter = static_cast<int>(note.alter);
@@ -273,10 +264,10 @@ inline bool Importer::pitch_of(const ScoreNote& note, int transpose,
     pitch = spell_key_number(key, score_.has_fifths && score_.fifths < 0);
   }
   if (pitch.octave < kLowestOctave || pitch.octave > kHighestOctave) {
-    return refuse_note(note,
-                       "a note is in octave %d; a bank's notes are in "
-                       "octaves 1 to 8",
-                       pitch.octave);
+    return refuse(report_, note_measure(score_, note),
+                  "a note is in octave %d; a bank's notes are in "
+                  "octaves 1 to 8",
+                  pitch.octave);
   }
   kept = KeptNote{note.onset, note.duration, key, pitch, 0, &note};
   return true;
@@ -295,9 +286,9 @@ bool Importer::keep_chord(LineKeeping& line, int first, int end) {
     KeptNote kept;
     if (!pitch_of(note, line.transpose, kept)) return false;
     if (!top_note()) {
-      return refuse_note(note,
-                         "a chord is more than a bank part plays (--top-note "
-                         "keeps its highest note)");
+      return refuse(report_, note_measure(score_, note),
+                    "a chord is more than a bank part plays (--top-note "
+                    "keeps its highest note)");
     }
     if (kept.key > top.key) top = kept, tie_stop = note.tie_stop;
   }
@@ -314,7 +305,8 @@ bool Importer::keep_chord(LineKeeping& line, int first, int end) {
       return true;
     }
     if (top.onset < last_end) {
-      return refuse_note(*top.read, "a line overlaps itself");
+      return refuse(report_, note_measure(score_, *top.read),
+                    "a line overlaps itself");
     }
   }
   ++line.count;
@@ -728,9 +720,9 @@ bool Importer::run(SongBank& bank, int song_index) {
     for (int i = 0; i < kept_[part].count; ++i) {
       const KeptNote& note = kept_[part].notes[i];
       if (steps_of(note.onset + note.duration) > kStepsPerPart) {
-        return refuse_note(*note.read,
-                           "a note ends after step %d; a bank part holds %d",
-                           kStepsPerPart, kStepsPerPart);
+        return refuse(report_, note_measure(score_, *note.read),
+                      "a note ends after step %d; a bank part holds %d",
+                      kStepsPerPart, kStepsPerPart);
       }
     }
   }
