@@ -29,6 +29,7 @@ constexpr int kLongestDenominatorPower = 5;  // a 32nd note's beat
 struct TrackState {
   int first_note;
   bool has_notes[kMidiChannelCount];
+  bool has_kept_notes[kMidiChannelCount];
   int velocity[kMidiChannelCount];  // of the first note; -1 before it
   int program[kMidiChannelCount];
   std::string_view name;
@@ -53,9 +54,9 @@ class MidiScoreReader {
   void note_off(std::int64_t tick, int channel, int key);
   bool chosen(int number, int channel) const;
   bool end_track(std::int64_t end, int number);
-  void keep_own_layout(int (&line_at)[kMostScoreLines]);
+  bool keep_own_layout(int (&line_at)[kMostScoreLines]);
   void spell_keys();
-  void place_lines_and_spell();
+  void place_lines();
   void finish();
 
   std::string_view file_;
@@ -69,6 +70,7 @@ class MidiScoreReader {
   bool has_tempo_ = false;
   bool tempo_changes_ = false;
   bool drums_ = false;
+  bool spelled_ = false;  // the keys are spelled for the notes read
   bool never_off_ = false;
   bool lines_interleaved_ = false;  // a track held notes of two lines
   int tracks_with_notes_[kOwnTrackCount] = {};
@@ -107,7 +109,7 @@ bool MidiScoreReader::read_tracks(std::size_t at) {
 }
 
 bool MidiScoreReader::read_track(std::string_view track, int number) {
-  track_ = TrackState{score_.note_count, {}, {}, {}, {}, false};
+  track_ = TrackState{score_.note_count, {}, {}, {}, {}, {}, false};
   for (int channel = 0; channel < kMidiChannelCount; ++channel) {
     track_.velocity[channel] = track_.program[channel] = -1;
   }
@@ -164,6 +166,7 @@ void MidiScoreReader::on_meta(const MidiEvent& event, int number) {
     if (std::abs(fifths) > kMostFifths) return;
     score_.has_fifths = true;
     score_.fifths = fifths;
+    if (spelled_) spell_keys();
   } else if (event.meta_type == kMetaTimeSignature && data.size() >= 2 &&
              byte(0) > 0 && byte(1) <= kLongestDenominatorPower &&
              memory_.signature_count < kMostTimeSignatures) {
@@ -206,13 +209,16 @@ inline void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
     score_.notes_overflow = true;
     return;
   }
+  if (!spelled_) spell_keys();
+  track_.has_kept_notes[channel] = true;
   sounding = score_.note_count++;
   memory_.keys[sounding] = static_cast<std::uint8_t>(key);
+  const KeySpelling& pitch = memory_.spellings[key];
   // Until the track ends, a note's line is its channel and its duration
   // its end.
-  score_.notes[sounding] =
-      ScoreNote{channel, onset, onset, {}, false, false, false,
-                false,   false, false, 0,  0,     0};
+  score_.notes[sounding] = ScoreNote{
+      channel, onset, onset, {},         false,       false,       false,
+      false,   false, false, pitch.step, pitch.alter, pitch.octave};
 }
 
 void MidiScoreReader::note_off(std::int64_t tick, int channel, int key) {
@@ -244,7 +250,8 @@ bool MidiScoreReader::end_track(std::int64_t end, int number) {
     line_of[channel] = score_.line_count++;
     lines_interleaved_ = lines_interleaved_ || ++track_lines > 1;
     memory_.lines[line_of[channel]] =
-        MidiLine{number - 1, channel, track_.program[channel], track_.name};
+        MidiLine{number - 1, channel, track_.program[channel], track_.name,
+                 track_.has_kept_notes[channel]};
     score_.parts[line_of[channel]] = ScorePart{
         0, true, static_cast<double>(track_.velocity[channel]), false};
     if (number <= kOwnTrackCount) ++tracks_with_notes_[number - 1];
@@ -259,15 +266,15 @@ bool MidiScoreReader::end_track(std::int64_t end, int number) {
 
 // A file laid out as tonbrel-midi writes it gives its three part tracks
 // as its lines, so that an empty part keeps its place: where each line
-// read goes.
-void MidiScoreReader::keep_own_layout(int (&line_at)[kMostScoreLines]) {
+// read goes, and whether one moved.
+bool MidiScoreReader::keep_own_layout(int (&line_at)[kMostScoreLines]) {
   std::iota(std::begin(line_at), std::end(line_at), 0);
   if (header_.format != 1 || header_.track_count != kOwnTrackCount ||
       tracks_with_notes_[0] != 0) {
-    return;
+    return false;
   }
   for (int track = 1; track < kOwnTrackCount; ++track) {
-    if (tracks_with_notes_[track] > 1) return;
+    if (tracks_with_notes_[track] > 1) return false;
   }
   int line = score_.line_count;
   for (int track = kOwnTrackCount - 1; track >= 1; --track) {
@@ -278,15 +285,19 @@ void MidiScoreReader::keep_own_layout(int (&line_at)[kMostScoreLines]) {
       score_.parts[at] = score_.parts[line];
       line_at[line] = at;
     } else {
-      memory_.lines[at] = MidiLine{track, at, -1, own_track_names_[track]};
+      memory_.lines[at] =
+          MidiLine{track, at, -1, own_track_names_[track], false};
       score_.parts[at] = ScorePart{0, false, 0, false};
     }
   }
+  bool moved = score_.line_count != kPartCount;
   score_.line_count = kPartCount;
+  return moved;
 }
 
-// Each key as the first key signature spells it: a spelling that its rule
-// can write where there is one.
+// Each key as the first key signature spells it (no key before it): a
+// spelling that its rule can write where there is one. The notes read
+// before a key signature are spelled again by it.
 void MidiScoreReader::spell_keys() {
   bool flats = score_.has_fifths && score_.fifths < 0;
   KeyBytes bytes = {0, 0};
@@ -297,29 +308,34 @@ void MidiScoreReader::spell_keys() {
   for (int number = 0; number < kMidiKeyCount; ++number) {
     SpelledPitch pitch = spell_key_number(number, flats);
     std::optional<std::uint8_t> byte = spell_note_byte(pitch, key, flats);
-    memory_.spellings[number] = byte ? spell_pitch(*byte, key) : pitch;
+    if (byte) pitch = spell_pitch(*byte, key);
+    memory_.spellings[number] = KeySpelling{
+        pitch.note_number - 1,
+        static_cast<double>(semitone_shift(pitch.accidental)), pitch.octave};
   }
+  for (int i = 0; i < score_.note_count; ++i) {
+    const KeySpelling& pitch = memory_.spellings[memory_.keys[i]];
+    ScoreNote& note = score_.notes[i];
+    note.step = pitch.step;
+    note.alter = pitch.alter;
+    note.octave = pitch.octave;
+  }
+  spelled_ = true;
 }
 
-// The lines, named, and each note in its line, spelled.
-void MidiScoreReader::place_lines_and_spell() {
+// The lines, named, and each note in its line where the layout moved it.
+void MidiScoreReader::place_lines() {
   int line_at[kMostScoreLines];
-  keep_own_layout(line_at);
+  bool moved = keep_own_layout(line_at);
   for (int line = 0; line < score_.line_count; ++line) {
-    score_.lines[line] = ScoreLine{line, memory_.lines[line].track + 1,
-                                   memory_.lines[line].channel + 1, false};
-    write_midi_line_name(memory_.lines[line], score_.line_names[line]);
+    const MidiLine& read = memory_.lines[line];
+    score_.lines[line] =
+        ScoreLine{line, read.track + 1, read.channel + 1, read.pitched};
+    write_midi_line_name(read, score_.line_names[line]);
   }
   score_.part_count = score_.line_count;
-  spell_keys();
-  for (int i = 0; i < score_.note_count; ++i) {
-    ScoreNote& note = score_.notes[i];
-    note.line = line_at[note.line];
-    score_.lines[note.line].pitched = true;
-    const SpelledPitch& pitch = memory_.spellings[memory_.keys[i]];
-    note.step = pitch.note_number - 1;
-    note.alter = semitone_shift(pitch.accidental);
-    note.octave = pitch.octave;
+  for (int i = 0; i < score_.note_count && moved; ++i) {
+    score_.notes[i].line = line_at[score_.notes[i].line];
   }
 }
 
@@ -327,7 +343,7 @@ void MidiScoreReader::finish() {
   if (tempo_changes_) notice("the tempo changes after the first are dropped");
   if (drums_) notice("the drums of channel 10 are left out");
   if (never_off_) notice("a note that is never turned off ends with its track");
-  place_lines_and_spell();
+  place_lines();
   GridMoves moves = place_notes_on_grid(score_, memory_, last_track_end_,
                                         reading_.grid, !lines_interleaved_);
   if (moves.count > 0) {

@@ -42,6 +42,13 @@ struct MidiReading {
 inline constexpr int kSilentKey = -1;
 inline constexpr int kUnkeptNote = -2;
 
+// A key's spelling, in the fields of a score note.
+struct KeySpelling {
+  int step;  // 0 C to 6 B
+  double alter;
+  int octave;
+};
+
 struct TimeSignature {
   std::int64_t at;  // in the score's units
   int numerator;
@@ -54,13 +61,14 @@ struct MidiLine {
   int channel;
   int program;  // -1 where none is set
   std::string_view name;
+  bool pitched;  // it holds a note that the reading keeps
 };
 
 // The memory that reading a MIDI file works in, which its caller owns.
 struct MidiMemory {
   int sounding[kMidiChannelCount][kMidiKeyCount];
   std::uint8_t keys[kMostScoreNotes];
-  SpelledPitch spellings[kMidiKeyCount];      // of each key, in the file's key
+  KeySpelling spellings[kMidiKeyCount];       // of each key, in the file's key
   std::int64_t onset_moves[kMostScoreNotes];  // in units
   MidiLine lines[kMostScoreLines];
   TimeSignature signatures[kMostTimeSignatures];

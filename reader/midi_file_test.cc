@@ -335,6 +335,32 @@ TEST(MidiFileTest, TakesTheFirstTempoAndKeyAndPassesByWhatMeansNothing) {
       0);
 }
 
+// A key signature spells the notes read before it too: after them in
+// their track, or in a later track.
+TEST(MidiFileTest, SpellsTheNotesBeforeTheFirstKeySignatureByIt) {
+  const std::string b_flat = meta(0, 0x59, std::string("\xFE\x00", 2));
+  const std::string notes = note(0, 70, 480) + note(0, 63, 480);
+  Imported first = import_midi(midi_file({b_flat + notes + kEnd}, 0));
+  ASSERT_EQ(first.problem, "");
+  // B flat and E flat, which the key spells with no accidental of their
+  // own, where a file of no key spells them A sharp and D sharp.
+  SongRecord song(*first.bank, 0);
+  EXPECT_EQ(song.step(0, 0).note & (kSharpBit | kFlatBit), 0);
+  EXPECT_EQ(song.step(0, 1).note & (kSharpBit | kFlatBit), 0);
+  const std::string later[] = {
+      midi_file({notes + b_flat + kEnd}, 0),
+      midi_file({notes + kEnd, b_flat + kEnd}),
+  };
+  for (const std::string& file : later) {
+    Imported imported = import_midi(file);
+    ASSERT_EQ(imported.problem, "");
+    EXPECT_EQ(std::memcmp(imported.bank->image, first.bank->image, kBankSize),
+              0);
+  }
+  Imported no_key = import_midi(midi_file({notes + kEnd}, 0));
+  EXPECT_NE(SongRecord(*no_key.bank, 0).step(0, 0).note, song.step(0, 0).note);
+}
+
 struct NameCase {
   const char* title;
   std::string track_name;
