@@ -97,7 +97,6 @@ class Importer {
   bool choose_lines();
   void find_line_ranges();
   bool keep_notes(int part, int line);
-  bool pitch_of(const ScoreNote& note, int transpose, KeptNote& kept);
   // What keeping a line's notes works with, in locals that no note
   // written can alias.
   struct LineKeeping {
@@ -107,6 +106,7 @@ class Importer {
     std::int64_t from;
     std::int64_t length;
   };
+  bool pitch_of(const ScoreNote& note, const LineKeeping& line, KeptNote& kept);
   bool keep_chord(LineKeeping& line, int first, int end);
   bool keep_all_notes();
   int measure_numbered(const char* number);
@@ -233,10 +233,9 @@ bool Importer::choose_lines() {
   return true;
 }
 
-// The note as the bank holds it, in a line of `transpose` semitones from
-// written to sounding: its sounding key and its spelling. Inline, as it
-// runs for every note.
-inline bool Importer::pitch_of(const ScoreNote& note, int transpose,
+// The note as the bank holds it in `line`: its time in the song's window,
+// its sounding key and its spelling. Inline, as it runs for every note.
+inline bool Importer::pitch_of(const ScoreNote& note, const LineKeeping& line,
                                KeptNote& kept) {
   if (note.unpitched) {
     return refuse(report_, note_measure(score_, note),
@@ -254,6 +253,7 @@ inline bool Importer::pitch_of(const ScoreNote& note, int transpose,
     }
   }
   int alter = static_cast<int>(note.alter);
+  int transpose = line.transpose;
   SpelledPitch pitch{note.step + 1, note.octave, Accidental::None};
   int key = key_number(pitch) + alter + transpose;
   pitch.accidental = alter > 0   ? Accidental::Sharp
@@ -269,7 +269,9 @@ inline bool Importer::pitch_of(const ScoreNote& note, int transpose,
                   "octaves 1 to 8",
                   pitch.octave);
   }
-  kept = KeptNote{note.onset, note.duration, key, pitch, 0, &note};
+  std::int64_t onset = note.onset - line.from;
+  std::int64_t duration = std::min(note.duration, line.length - onset);
+  kept = KeptNote{onset, duration, key, pitch, 0, &note};
   return true;
 }
 
@@ -279,12 +281,12 @@ inline bool Importer::pitch_of(const ScoreNote& note, int transpose,
 // it.
 bool Importer::keep_chord(LineKeeping& line, int first, int end) {
   KeptNote& top = line.notes[line.count];
-  if (!pitch_of(score_.notes[first], line.transpose, top)) return false;
+  if (!pitch_of(score_.notes[first], line, top)) return false;
   bool tie_stop = score_.notes[first].tie_stop;
   for (int i = first + 1; i < end; ++i) {
     const ScoreNote& note = score_.notes[i];
     KeptNote kept;
-    if (!pitch_of(note, line.transpose, kept)) return false;
+    if (!pitch_of(note, line, kept)) return false;
     if (!top_note()) {
       return refuse(report_, note_measure(score_, note),
                     "a chord is more than a bank part plays (--top-note "
@@ -292,8 +294,6 @@ bool Importer::keep_chord(LineKeeping& line, int first, int end) {
     }
     if (kept.key > top.key) top = kept, tie_stop = note.tie_stop;
   }
-  top.onset -= line.from;
-  top.duration = std::min(top.duration, line.length - top.onset);
   if (end - first > 1 && !options_.top_note) {
     warn(report_, "a chord keeps its top note (--strict refuses chords)");
   }
