@@ -341,7 +341,11 @@ bool Importer::keep_notes(int part, int line) {
       continue;
     }
     int end = i + 1;
-    while (end < last && is_chord_note(notes[end], note)) ++end;
+    // Most notes are no chord: the search is not unrolled.
+#pragma GCC unroll 1
+    for (; end < last; ++end) {
+      if (!is_chord_note(notes[end], note)) break;
+    }
     if (!keep_chord(keeping, i, end)) return false;
     i = end - 1;
   }
