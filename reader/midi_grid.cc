@@ -65,19 +65,18 @@ void move_onsets(Score& score, std::int64_t grid, std::int64_t* moves) {
 // Each line's notes, from its last: a chord's notes marked, and each
 // note's end at the latest on the next onset of its line after its own.
 void cut_line_notes(Score& score) {
-  std::int64_t next = kNoOnset;
+  std::int64_t next = kNoOnset;  // after the onset of the note at hand
   for (int i = score.note_count - 1; i >= 0; --i) {
     ScoreNote& note = score.notes[i];
-    const ScoreNote* after = i + 1 < score.note_count ? &note + 1 : nullptr;
-    if (after == nullptr || after->line != note.line) {
-      next = kNoOnset;
-    } else if (after->onset != note.onset) {
-      next = after->onset;
-    }
-    const ScoreNote* before = i > 0 ? &note - 1 : nullptr;
-    note.chord = before != nullptr && before->line == note.line &&
-                 before->onset == note.onset;
     note.duration = std::min(note.duration, next);
+    bool line_goes_on = i > 0 && (&note - 1)->line == note.line;
+    note.chord = line_goes_on && (&note - 1)->onset == note.onset;
+    // What comes after the note before it.
+    if (!line_goes_on) {
+      next = kNoOnset;
+    } else if (!note.chord) {
+      next = note.onset;
+    }
   }
 }
 
