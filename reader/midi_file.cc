@@ -199,8 +199,8 @@ inline void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
   if (sounding != kSilentKey) note_off(tick, channel, key);
   track_.has_notes[channel] = true;
   if (track_.velocity[channel] < 0) track_.velocity[channel] = velocity;
-  sounding = kUnkeptNote;
   std::int64_t onset = tick * kUnitsPerTick;
+  sounding = kUnkeptNote;
   if (score_.choice.chosen && !chosen(number, channel)) return;
   if (score_.note_count == kMostScoreNotes) {
     if (!score_.notes_overflow || onset < first_dropped_) {
@@ -211,12 +211,13 @@ inline void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
   }
   if (!spelled_) spell_keys();
   track_.has_kept_notes[channel] = true;
-  sounding = score_.note_count++;
-  memory_.keys[sounding] = static_cast<std::uint8_t>(key);
+  int index = score_.note_count++;
+  sounding = index;
+  memory_.keys[index] = static_cast<std::uint8_t>(key);
   const KeySpelling& pitch = memory_.spellings[key];
   // Until the track ends, a note's line is its channel and its duration
   // its end.
-  score_.notes[sounding] = ScoreNote{
+  score_.notes[index] = ScoreNote{
       channel, onset, onset, {},         false,       false,       false,
       false,   false, false, pitch.step, pitch.alter, pitch.octave};
 }
