@@ -105,6 +105,7 @@ class Importer {
     int transpose;  // semitones from written to sounding
     std::int64_t from;
     std::int64_t length;
+    std::int64_t last_end;  // of the last kept note; 0 before it
   };
   bool pitch_of(const ScoreNote& note, const LineKeeping& line, KeptNote& kept);
   bool keep_chord(LineKeeping& line, int first, int end);
@@ -297,18 +298,19 @@ bool Importer::keep_chord(LineKeeping& line, int first, int end) {
   if (end - first > 1 && !options_.top_note) {
     warn(report_, "a chord keeps its top note (--strict refuses chords)");
   }
-  if (line.count > 0) {
+  if (tie_stop && line.count > 0) {
     KeptNote& last = line.notes[line.count - 1];
-    std::int64_t last_end = last.onset + last.duration;
-    if (tie_stop && last.key == top.key && last_end == top.onset) {
+    if (last.key == top.key && line.last_end == top.onset) {
       last.duration += top.duration;
+      line.last_end += top.duration;
       return true;
     }
-    if (top.onset < last_end) {
-      return refuse(report_, note_measure(score_, *top.read),
-                    "a line overlaps itself");
-    }
   }
+  if (top.onset < line.last_end) {
+    return refuse(report_, note_measure(score_, *top.read),
+                  "a line overlaps itself");
+  }
+  line.last_end = top.onset + top.duration;
   ++line.count;
   return true;
 }
@@ -325,9 +327,12 @@ void Importer::find_line_ranges() {
 // A chord's notes: the first, and those of its line after it that say
 // that they sound with it.
 bool Importer::keep_notes(int part, int line) {
-  LineKeeping keeping = {kept_[part].notes, 0,
-                         score_.parts[score_.lines[line].part].transpose, from_,
-                         length_};
+  LineKeeping keeping = {kept_[part].notes,
+                         0,
+                         score_.parts[score_.lines[line].part].transpose,
+                         from_,
+                         length_,
+                         0};
   const ScoreNote* notes = score_.notes;
   for (int i = line_first_[line], last = line_end_[line]; i < last; ++i) {
     const ScoreNote& note = notes[i];
