@@ -403,6 +403,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     16,
                     "60 0+1"},
+        // A note tied from the measure before the first chosen: its end
+        // begins the song.
+        MeasureCase{"tie_from_before",
+                    "<score-partwise><part id=\"P1\"><measure number=\"1\">"
+                    "<attributes><divisions>2</divisions></attributes>" +
+                        note("C4", 8, kTieStart) +
+                        "</measure><measure number=\"2\">" +
+                        note("C4", 2, kTieStop) + note("E4", 6) +
+                        "</measure></part></score-partwise>",
+                    measures_option("2", "2"),
+                    "",
+                    {},
+                    4,
+                    "60 0+1"},
         // Only the first measure fits: it is named alone.
         MeasureCase{"one_measure",
                     measures_of(numbered(1, 3), times(kEighths, 24)),
