@@ -233,7 +233,8 @@ void MidiScoreReader::note_off(std::int64_t tick, int channel, int key) {
 bool MidiScoreReader::end_track(std::int64_t end, int number) {
   for (int channel = 0; channel < kMidiChannelCount; ++channel) {
     for (int key = 0; key < kMidiKeyCount && track_.has_notes[channel]; ++key) {
-      never_off_ = never_off_ || memory_.sounding[channel][key] != kSilentKey;
+      if (memory_.sounding[channel][key] == kSilentKey) continue;
+      never_off_ = true;
       note_off(end, channel, key);
     }
   }
