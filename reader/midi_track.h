@@ -105,19 +105,23 @@ class TrackReader {
  private:
   // The run of messages from here of the most common form, each given to
   // `on_message`: a delta of one or two bytes and a channel message of two
-  // data bytes, with its status or in running status, whole in the track.
-  // The place, time and status stay in locals, which no store of
-  // `on_message` can alias.
+  // data bytes, with its status or in running status, whole in the track,
+  // while the time stays far enough below the latest tick that no such
+  // delta can pass it. The place, time and status stay in locals, which no
+  // store of `on_message` can alias.
   template <typename OnMessage>
   void read_messages(OnMessage& on_message) {
     constexpr std::size_t kLongest = 5;
+    // A delta of two bytes is below 2^14: from a time before this one, no
+    // such delta reaches the latest tick.
+    constexpr std::int64_t kLastTickOfTheRun = kLatestTick - (1 << 14);
     if (ended_ || track_.size() < kLongest) return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(track_.data());
     std::size_t last = track_.size() - kLongest;
     std::size_t at = at_;
     std::int64_t tick = tick_;
     std::uint8_t running = running_;
-    while (at <= last) {
+    while (at <= last && tick < kLastTickOfTheRun) {
       const unsigned char* byte = bytes + at;
       std::uint32_t delta = byte[0];
       std::size_t used = 1;
@@ -129,8 +133,7 @@ class TrackReader {
       std::uint8_t status = running;
       if (byte[used] & kStatusBit) status = byte[used++];
       if (!is_two_byte_message(status) ||
-          ((byte[used] | byte[used + 1]) & kStatusBit) ||
-          tick + delta >= kLatestTick) {
+          ((byte[used] | byte[used + 1]) & kStatusBit)) {
         break;
       }
       tick += delta;
