@@ -112,6 +112,7 @@ std::int64_t song_step(const Score& score, std::int64_t common,
 GridMoves end_notes(Score& score, std::int64_t step,
                     const std::int64_t* onset_moves) {
   GridMoves moves = {0, 0};
+  std::int64_t length = score.length;  // a local, which no note aliases
   for (int i = 0; i < score.note_count; ++i) {
     ScoreNote& note = score.notes[i];
     std::int64_t end = note.duration;
@@ -122,8 +123,9 @@ GridMoves end_notes(Score& score, std::int64_t step,
         onset_moves != nullptr ? std::max(onset_moves[i], end_move) : end_move;
     if (move > 0) ++moves.count, moves.largest = std::max(moves.largest, move);
     note.duration = moved - note.onset;
-    score.length = std::max(score.length, moved);
+    length = std::max(length, moved);
   }
+  score.length = length;
   return moves;
 }
 
