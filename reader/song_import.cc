@@ -517,11 +517,14 @@ void Importer::spell_notes() {
     KeySignature signature = key_signature_of(key.sharp_bits, key.flat_bits);
     bool spelled = true;
     for (int part = 0; part < chosen_count_ && spelled; ++part) {
-      for (int i = 0; i < kept_[part].count && spelled; ++i) {
-        KeptNote& note = kept_[part].notes[i];
-        std::optional<std::uint8_t> byte = note_byte_of(note.pitch, signature);
+      // In locals, as a note byte written may alias anything in memory.
+      KeptNote* notes = kept_[part].notes;
+      int count = kept_[part].count;
+      for (int i = 0; i < count && spelled; ++i) {
+        std::optional<std::uint8_t> byte =
+            note_byte_of(notes[i].pitch, signature);
         spelled = byte.has_value();
-        note.note_byte = byte.value_or(0);
+        notes[i].note_byte = byte.value_or(0);
       }
     }
     key_ = key;
