@@ -126,7 +126,8 @@ class Importer {
   void own_volume_codes(StoredCodes& codes);
   void where_steps_end(char (&text)[kMessageRoom]) const;
   bool find_tempo();
-  void spell_notes();
+  void choose_key();
+  bool write_parts(RecordWriter& record, int end);
   void write_song(SongBank& bank, int song_index);
   void write_name(SongBank& bank, int song_index);
   void summarize();
@@ -272,7 +273,7 @@ inline bool Importer::pitch_of(const ScoreNote& note, const LineKeeping& line,
   }
   std::int64_t onset = note.onset - line.from;
   std::int64_t duration = std::min(note.duration, line.length - onset);
-  kept = KeptNote{onset, duration, key, pitch, 0, &note};
+  kept = KeptNote{onset, duration, key, pitch, &note};
   return true;
 }
 
@@ -504,32 +505,37 @@ bool Importer::find_tempo() {
   return true;
 }
 
-// The key bytes: the codes', or the first key's within five fifths; none
-// where that key's rule cannot spell every note.
-void Importer::spell_notes() {
+// The key bytes: the codes', or the first key's within five fifths.
+void Importer::choose_key() {
   if (ours_) {
     key_ = KeyBytes{static_cast<std::uint8_t>(score_.codes.sharp_bits),
                     static_cast<std::uint8_t>(score_.codes.flat_bits)};
   } else if (score_.has_fifths && std::abs(score_.fifths) <= kMostKeyFifths) {
     key_ = key_bytes_of_fifths(score_.fifths);
   }
-  for (KeyBytes key : {key_, KeyBytes{0, 0}}) {
-    KeySignature signature = key_signature_of(key.sharp_bits, key.flat_bits);
-    bool spelled = true;
-    for (int part = 0; part < chosen_count_ && spelled; ++part) {
-      // In locals, as a note byte written may alias anything in memory.
-      KeptNote* notes = kept_[part].notes;
-      int count = kept_[part].count;
-      for (int i = 0; i < count && spelled; ++i) {
-        std::optional<std::uint8_t> byte =
-            note_byte_of(notes[i].pitch, signature);
-        spelled = byte.has_value();
-        notes[i].note_byte = byte.value_or(0);
-      }
+}
+
+// Each part's notes as its steps up to step `end`, spelled in the key;
+// false where the key's rule cannot spell a note.
+bool Importer::write_parts(RecordWriter& record, int end) {
+  KeySignature signature = key_signature_of(key_.sharp_bits, key_.flat_bits);
+  for (int part = 0; part < kPartCount; ++part) {
+    int count = part < chosen_count_ ? kept_[part].count : 0;
+    // In locals, as a note byte written may alias anything in memory.
+    const KeptNote* notes = kept_[part].notes;
+    WrittenNote* written = written_;
+    for (int i = 0; i < count; ++i) {
+      std::optional<std::uint8_t> byte =
+          note_byte_of(notes[i].pitch, signature);
+      if (!byte) return false;
+      written[i] =
+          WrittenNote{static_cast<int>(steps_of(notes[i].onset)),
+                      static_cast<int>(steps_of(notes[i].duration)), *byte};
     }
-    key_ = key;
-    if (spelled) return;
+    write_part_steps(written_, count, end, part_steps_);
+    record.set_part_steps(part, part_steps_);
   }
+  return true;
 }
 
 void Importer::write_name(SongBank& bank, int song_index) {
@@ -569,17 +575,11 @@ void Importer::write_song(SongBank& bank, int song_index) {
   record.set_codes(codes);
   write_name(bank, song_index);
   int end = bounded_step_count(SongRecord(bank, song_index));
-  for (int part = 0; part < kPartCount; ++part) {
-    int count = part < chosen_count_ ? kept_[part].count : 0;
-    for (int i = 0; i < count; ++i) {
-      const KeptNote& note = kept_[part].notes[i];
-      written_[i] = WrittenNote{static_cast<int>(steps_of(note.onset)),
-                                static_cast<int>(steps_of(note.duration)),
-                                note.note_byte};
-    }
-    write_part_steps(written_, count, end, part_steps_);
-    record.set_part_steps(part, part_steps_);
-  }
+  if (write_parts(record, end)) return;
+  // No key where its rule cannot spell every note.
+  key_ = KeyBytes{0, 0};
+  record.set_key_bytes(key_.sharp_bits, key_.flat_bits);
+  write_parts(record, end);
 }
 
 // The notes of every chosen line within the song's measures; the song
@@ -743,7 +743,7 @@ bool Importer::run(SongBank& bank, int song_index) {
       warn(report_, "the dynamics after the first of a part are dropped");
     }
   }
-  spell_notes();
+  choose_key();
   write_song(bank, song_index);
   summarize();
   return true;

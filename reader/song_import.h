@@ -47,8 +47,7 @@ struct KeptNote {
   std::int64_t duration;
   int key;  // the sounding MIDI key
   SpelledPitch pitch;
-  std::uint8_t note_byte;  // in the song's key, once it is spelled
-  const ScoreNote* read;   // the score's note, for a message
+  const ScoreNote* read;  // the score's note, for a message
 };
 
 struct KeptPart {
