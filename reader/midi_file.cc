@@ -213,7 +213,6 @@ inline void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
   track_.has_kept_notes[channel] = true;
   int index = score_.note_count++;
   sounding = index;
-  memory_.keys[index] = static_cast<std::uint8_t>(key);
   const KeySpelling& pitch = memory_.spellings[key];
   // Until the track ends, a note's line is its channel and its duration
   // its end.
@@ -306,18 +305,21 @@ void MidiScoreReader::spell_keys() {
   if (score_.has_fifths && std::abs(score_.fifths) <= kMostKeyFifths) {
     bytes = key_bytes_of_fifths(score_.fifths);
   }
-  KeySignature key = key_signature_of(bytes.sharp_bits, bytes.flat_bits);
+  KeySignature signature = key_signature_of(bytes.sharp_bits, bytes.flat_bits);
   for (int number = 0; number < kMidiKeyCount; ++number) {
     SpelledPitch pitch = spell_key_number(number, flats);
-    std::optional<std::uint8_t> byte = spell_note_byte(pitch, key, flats);
-    if (byte) pitch = spell_pitch(*byte, key);
+    std::optional<std::uint8_t> byte = spell_note_byte(pitch, signature, flats);
+    if (byte) pitch = spell_pitch(*byte, signature);
     memory_.spellings[number] = KeySpelling{
         pitch.note_number - 1,
         static_cast<double>(semitone_shift(pitch.accidental)), pitch.octave};
   }
   for (int i = 0; i < score_.note_count; ++i) {
-    const KeySpelling& pitch = memory_.spellings[memory_.keys[i]];
     ScoreNote& note = score_.notes[i];
+    // The key that the note sounds, from its spelling so far.
+    SpelledPitch spelled{note.step + 1, note.octave, Accidental::None};
+    int key = key_number(spelled) + static_cast<int>(note.alter);
+    const KeySpelling& pitch = memory_.spellings[key];
     note.step = pitch.step;
     note.alter = pitch.alter;
     note.octave = pitch.octave;

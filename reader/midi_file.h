@@ -67,7 +67,6 @@ struct MidiLine {
 // The memory that reading a MIDI file works in, which its caller owns.
 struct MidiMemory {
   int sounding[kMidiChannelCount][kMidiKeyCount];
-  std::uint8_t keys[kMostScoreNotes];
   KeySpelling spellings[kMidiKeyCount];       // of each key, in the file's key
   std::int64_t onset_moves[kMostScoreNotes];  // in units
   MidiLine lines[kMostScoreLines];
