@@ -1,6 +1,5 @@
 #include "reader/midi_names.h"
 
-
 #include "bank/cp932.h"
 #include "util/utf8.h"
 
