@@ -217,8 +217,8 @@ inline void MidiScoreReader::note_on(std::int64_t tick, int channel, int key,
   // Until the track ends, a note's line is its channel and its duration
   // its end.
   score_.notes[index] = ScoreNote{
-      channel, onset, onset, {},         false,       false,       false,
-      false,   false, false, pitch.step, pitch.alter, pitch.octave};
+      channel, onset, onset, {},    false,      false,       false,
+      false,   false, false, false, pitch.step, pitch.alter, pitch.octave};
 }
 
 void MidiScoreReader::note_off(std::int64_t tick, int channel, int key) {
@@ -311,14 +311,13 @@ void MidiScoreReader::spell_keys() {
     std::optional<std::uint8_t> byte = spell_note_byte(pitch, signature, flats);
     if (byte) pitch = spell_pitch(*byte, signature);
     memory_.spellings[number] = KeySpelling{
-        pitch.note_number - 1,
-        static_cast<double>(semitone_shift(pitch.accidental)), pitch.octave};
+        pitch.note_number - 1, semitone_shift(pitch.accidental), pitch.octave};
   }
   for (int i = 0; i < score_.note_count; ++i) {
     ScoreNote& note = score_.notes[i];
     // The key that the note sounds, from its spelling so far.
     SpelledPitch spelled{note.step + 1, note.octave, Accidental::None};
-    int key = key_number(spelled) + static_cast<int>(note.alter);
+    int key = key_number(spelled) + note.alter;
     const KeySpelling& pitch = memory_.spellings[key];
     note.step = pitch.step;
     note.alter = pitch.alter;

@@ -45,7 +45,7 @@ inline constexpr int kUnkeptNote = -2;
 // A key's spelling, in the fields of a score note.
 struct KeySpelling {
   int step;  // 0 C to 6 B
-  double alter;
+  int alter;
   int octave;
 };
 

@@ -73,8 +73,9 @@ struct ScoreNote {
   bool unpitched;
   bool tie_start;
   bool tie_stop;
-  int step;  // 0 C to 6 B
-  double alter;
+  bool microtone;  // its alter is no whole number of semitones
+  int step;        // 0 C to 6 B
+  int alter;       // in semitones, where it is whole
   int octave;
 };
 

@@ -500,7 +500,8 @@ void ScoreHandlers::read_alter() {
   std::optional<double> value = read_decimal(
       number_text(), -static_cast<double>(kLargestCount), kLargestCount);
   if (!value) refuse("a note's alter is not a number of semitones");
-  note_.alter = value.value_or(0);
+  note_.alter = static_cast<int>(value.value_or(0));
+  note_.microtone = note_.alter != value.value_or(0);
 }
 
 void ScoreHandlers::read_octave() {

@@ -243,18 +243,15 @@ inline bool Importer::pitch_of(const ScoreNote& note, const LineKeeping& line,
     return refuse(report_, note_measure(score_, note),
                   "an unpitched note has no pitch");
   }
-  // Most alterations are none, a sharp or a flat, and need no rounding.
-  if (note.alter != 0 && std::abs(note.alter) != 1) {
-    if (note.alter != std::round(note.alter)) {
-      return refuse(report_, note_measure(score_, note),
-                    "a microtone is not a bank's note");
-    }
-    if (std::abs(note.alter) > kSemitonesPerOctave) {
-      return refuse(report_, note_measure(score_, note),
-                    "a note is altered by more than an octave");
-    }
+  if (note.microtone) {
+    return refuse(report_, note_measure(score_, note),
+                  "a microtone is not a bank's note");
   }
-  int alter = static_cast<int>(note.alter);
+  int alter = note.alter;
+  if (std::abs(alter) > kSemitonesPerOctave) {
+    return refuse(report_, note_measure(score_, note),
+                  "a note is altered by more than an octave");
+  }
   int transpose = line.transpose;
   SpelledPitch pitch{note.step + 1, note.octave, Accidental::None};
   int key = key_number(pitch) + alter + transpose;
