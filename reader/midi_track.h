@@ -117,31 +117,28 @@ class TrackReader {
     constexpr std::int64_t kLastTickOfTheRun = kLatestTick - (1 << 14);
     if (ended_ || track_.size() < kLongest) return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(track_.data());
-    std::size_t last = track_.size() - kLongest;
-    std::size_t at = at_;
+    const unsigned char* last = bytes + (track_.size() - kLongest);
+    const unsigned char* event = bytes + at_;
     std::int64_t tick = tick_;
     std::uint8_t running = running_;
-    while (at <= last && tick < kLastTickOfTheRun) {
-      const unsigned char* byte = bytes + at;
-      std::uint32_t delta = byte[0];
-      std::size_t used = 1;
+    while (event <= last && tick < kLastTickOfTheRun) {
+      const unsigned char* byte = event;
+      std::uint32_t delta = *byte++;
       if (delta & kStatusBit) {
-        if (byte[1] & kStatusBit) break;
-        delta = (delta & 0x7F) << 7 | byte[1];
-        used = 2;
+        if (*byte & kStatusBit) break;
+        delta = (delta & 0x7F) << 7 | *byte++;
       }
       std::uint8_t status = running;
-      if (byte[used] & kStatusBit) status = byte[used++];
-      if (!is_two_byte_message(status) ||
-          ((byte[used] | byte[used + 1]) & kStatusBit)) {
+      if (*byte & kStatusBit) status = *byte++;
+      if (!is_two_byte_message(status) || ((byte[0] | byte[1]) & kStatusBit)) {
         break;
       }
       tick += delta;
       running = status;
-      at += used + 2;
-      on_message(tick, status, byte[used], byte[used + 1]);
+      event = byte + 2;
+      on_message(tick, status, byte[0], byte[1]);
     }
-    at_ = at;
+    at_ = static_cast<std::size_t>(event - bytes);
     tick_ = tick;
     running_ = running;
   }
