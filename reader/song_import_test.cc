@@ -553,6 +553,19 @@ std::string our_twinkle(const std::string& from = "",
   return score;
 }
 
+// Our score at one step a quarter, each half note made five whole notes
+// long: with --strict nothing is cut, and the first note that ends past a
+// part's last step is refused in its measure (part 2's in measure 7, which
+// ends on step 260; none of part 1 does).
+TEST(ImportSongTest, RefusesOurScoresNoteThatEndsPastAPartsSteps) {
+  ImportOptions strict;
+  strict.strict = true;
+  std::string longer =
+      our_twinkle("<duration>2</duration>", "<duration>20</duration>");
+  EXPECT_EQ(import_text(longer, strict).problem,
+            "7:a note ends after step 256; a bank part holds 256");
+}
+
 TEST(ImportSongTest, KeepsOurCodesUnlessTheScoreChangedWhatTheySay) {
   Imported same = import_text(our_twinkle());
   ASSERT_EQ(same.problem, "");
