@@ -128,7 +128,7 @@ class Importer {
   bool find_tempo();
   void choose_key();
   bool write_parts(RecordWriter& record, int end);
-  void write_song(SongBank& bank, int song_index);
+  bool write_song(SongBank& bank, int song_index);
   void write_name(SongBank& bank, int song_index);
   void summarize();
   // The steps of a time of the score, which stays below 2^49 units and
@@ -513,7 +513,8 @@ void Importer::choose_key() {
 }
 
 // Each part's notes as its steps up to step `end`, spelled in the key;
-// false where the key's rule cannot spell a note.
+// false where the key's rule cannot spell a note, or after the refusal of
+// a note that ends past a part's last step.
 bool Importer::write_parts(RecordWriter& record, int end) {
   KeySignature signature = key_signature_of(key_.sharp_bits, key_.flat_bits);
   for (int part = 0; part < kPartCount; ++part) {
@@ -522,6 +523,11 @@ bool Importer::write_parts(RecordWriter& record, int end) {
     const KeptNote* notes = kept_[part].notes;
     WrittenNote* written = written_;
     for (int i = 0; i < count; ++i) {
+      if (steps_of(notes[i].onset + notes[i].duration) > kStepsPerPart) {
+        return refuse(report_, note_measure(score_, *notes[i].read),
+                      "a note ends after step %d; a bank part holds %d",
+                      kStepsPerPart, kStepsPerPart);
+      }
       std::optional<std::uint8_t> byte =
           note_byte_of(notes[i].pitch, signature);
       if (!byte) return false;
@@ -552,7 +558,7 @@ int volume_code_of(const ScorePart& part) {
                            : kMiddleVolumeCode;
 }
 
-void Importer::write_song(SongBank& bank, int song_index) {
+bool Importer::write_song(SongBank& bank, int song_index) {
   RecordWriter record(bank, song_index);
   StoredCodes codes = ours_ ? score_.codes : StoredCodes{};
   codes.tempo_code = tempo_code_;
@@ -572,11 +578,12 @@ void Importer::write_song(SongBank& bank, int song_index) {
   record.set_codes(codes);
   write_name(bank, song_index);
   int end = bounded_step_count(SongRecord(bank, song_index));
-  if (write_parts(record, end)) return;
+  if (write_parts(record, end)) return true;
+  if (!report_.problem.ok()) return false;
   // No key where its rule cannot spell every note.
   key_ = KeyBytes{0, 0};
   record.set_key_bytes(key_.sharp_bits, key_.flat_bits);
-  write_parts(record, end);
+  return write_parts(record, end);
 }
 
 // The notes of every chosen line within the song's measures; the song
@@ -726,22 +733,12 @@ bool Importer::run(SongBank& bank, int song_index) {
     return false;
   }
   for (int part = 0; part < chosen_count_; ++part) {
-    for (int i = 0; i < kept_[part].count; ++i) {
-      const KeptNote& note = kept_[part].notes[i];
-      if (steps_of(note.onset + note.duration) > kStepsPerPart) {
-        return refuse(report_, note_measure(score_, *note.read),
-                      "a note ends after step %d; a bank part holds %d",
-                      kStepsPerPart, kStepsPerPart);
-      }
-    }
-  }
-  for (int part = 0; part < chosen_count_; ++part) {
     if (score_.parts[score_.lines[chosen_[part]].part].velocity_changes) {
       warn(report_, "the dynamics after the first of a part are dropped");
     }
   }
   choose_key();
-  write_song(bank, song_index);
+  if (!write_song(bank, song_index)) return false;
   summarize();
   return true;
 }
