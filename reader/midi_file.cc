@@ -360,7 +360,8 @@ void MidiScoreReader::finish() {
 
 Problem MidiScoreReader::run() {
   clear_score(score_);
-  score_.is_midi_file = score_.keeps_closing_rests = true;
+  score_.is_midi_file = score_.notes_in_line_order = true;
+  score_.keeps_closing_rests = true;
   memory_.signature_count = 0;
   for (auto& channel : memory_.sounding) {
     for (int& key : channel) key = kSilentKey;

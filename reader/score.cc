@@ -17,7 +17,8 @@ void clear_score(Score& score) {
   score.has_work_title = score.has_fifths = score.tuplets_rounded = false;
   score.sound_tempo = score.metronome_tempo = 0;
   for (bool& has : score.has_code) has = false;
-  score.is_midi_file = score.keeps_closing_rests = score.quarter_step = false;
+  score.is_midi_file = score.notes_in_line_order = false;
+  score.keeps_closing_rests = score.quarter_step = false;
   score.title_is_cp932 = score.title_replaced = false;
   score.notice_count = 0;
 }

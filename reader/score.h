@@ -120,12 +120,14 @@ struct Score {
   bool tuplets_rounded;  // durations in tuplets read as their exact values
   StoredCodes codes;
   bool has_code[kStoredCodeCount];
-  // What only a MIDI file gives: names of its lines; a length that is the
-  // song's end, closing rests and all; one step a quarter where every
-  // onset falls on a quarter; a title in code page 932 as it stands, in
-  // which bytes of neither encoding became "?"; and the reader's warnings.
+  // What only a MIDI file gives: names of its lines; its notes in line
+  // order; a length that is the song's end, closing rests and all; one step
+  // a quarter where every onset falls on a quarter; a title in code page
+  // 932 as it stands, in which bytes of neither encoding became "?"; and
+  // the reader's warnings.
   bool is_midi_file;
   char line_names[kMostScoreLines][kLineNameRoom];
+  bool notes_in_line_order;
   bool keeps_closing_rests;
   bool quarter_step;
   bool title_is_cp932;

@@ -313,7 +313,22 @@ bool Importer::keep_chord(LineKeeping& line, int first, int end) {
   return true;
 }
 
+// Each line's first note and the end of its notes: by halving where the
+// notes are in line order, else in one walk.
 void Importer::find_line_ranges() {
+  if (score_.notes_in_line_order) {
+    const ScoreNote* end = score_.notes + score_.note_count;
+    const ScoreNote* first = score_.notes;
+    for (int line = 0; line < score_.line_count; ++line) {
+      const ScoreNote* after = std::partition_point(
+          first, end,
+          [line](const ScoreNote& note) { return note.line <= line; });
+      line_first_[line] = static_cast<int>(first - score_.notes);
+      line_end_[line] = static_cast<int>(after - score_.notes);
+      first = after;
+    }
+    return;
+  }
   std::fill(std::begin(line_first_), std::end(line_first_), score_.note_count);
   for (int i = 0; i < score_.note_count; ++i) {
     int line = score_.notes[i].line;
