@@ -9,7 +9,6 @@ namespace tonbrel {
 namespace {
 
 constexpr char32_t kFirstAllowedControl = 0x20;
-constexpr int kDecimalBase = 10;
 
 // The reference that stands for `code_point`, or empty when the character
 // stands for itself: the markup characters', and CR, LF and tab as
@@ -31,15 +30,7 @@ std::string_view reference_of(char32_t code_point) {
 
 void DocumentText::append_number(int number) {
   char digits[kLargestNumberSize];
-  std::size_t at = sizeof(digits);
-  unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number)
-                                  : static_cast<unsigned>(number);
-  do {
-    digits[--at] = static_cast<char>('0' + magnitude % kDecimalBase);
-    magnitude /= kDecimalBase;
-  } while (magnitude != 0);
-  if (number < 0) digits[--at] = '-';
-  append({digits + at, sizeof(digits) - at});
+  append(decimal_text(number, digits));
 }
 
 void DocumentText::append_bank_text(std::string_view text) {

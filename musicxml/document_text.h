@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "util/decimal.h"
 #include "util/room_text.h"
 
 namespace tonbrel {
@@ -57,9 +58,6 @@ class DocumentText {
   std::size_t size_ = 0;  // at most kCapacity
   char bytes_[kCapacity + kLargestRooms];
 };
-
-// The most bytes that append_number writes.
-inline constexpr std::size_t kLargestNumberSize = 11;  // "-2147483648"
 
 }  // namespace tonbrel
 

@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bank/pitch.h"
 #include "reader/midi_track.h"
 #include "reader/score.h"
 

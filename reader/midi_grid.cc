@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <string_view>
+
+#include "util/decimal.h"
 
 namespace tonbrel {
 
@@ -131,14 +134,11 @@ GridMoves end_notes(Score& score, std::int64_t step,
 
 // "12": a measure's number.
 void write_count(int count, char (&text)[kMeasureNumberRoom]) {
-  char digits[kMeasureNumberRoom];
-  int size = 0;
-  do {
-    digits[size++] = static_cast<char>('0' + count % 10);
-    count /= 10;
-  } while (count > 0);
-  for (int i = 0; i < size; ++i) text[i] = digits[size - 1 - i];
-  text[size] = '\0';
+  static_assert(kLargestNumberSize < kMeasureNumberRoom);
+  char digits[kLargestNumberSize];
+  std::string_view number = decimal_text(count, digits);
+  number.copy(text, number.size());
+  text[number.size()] = '\0';
 }
 
 }  // namespace

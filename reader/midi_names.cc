@@ -1,6 +1,7 @@
 #include "reader/midi_names.h"
 
 #include "bank/cp932.h"
+#include "util/decimal.h"
 #include "util/utf8.h"
 
 namespace tonbrel {
@@ -9,10 +10,6 @@ namespace {
 
 constexpr std::size_t kShownNameRoom = 24;
 constexpr char kUnknown = '?';
-constexpr int kDecimalBase = 10;
-// Room for the digits of a track's number (at most 65535), a channel's and
-// a program's.
-constexpr std::size_t kDigitsRoom = 5;
 // A line's name fits whole: the longest numbers and the longest shown
 // name.
 static_assert(sizeof("track 65535 channel 16 \"") - 1 + kShownNameRoom - 1 +
@@ -26,16 +23,6 @@ bool append(char* to, std::size_t room, std::size_t& size,
   for (char byte : bytes) to[size++] = byte;
   to[size] = '\0';
   return true;
-}
-
-// `number`'s decimal digits, in `room`. REQUIRES: 0 <= number <= 65535.
-std::string_view decimal(int number, char (&room)[kDigitsRoom]) {
-  std::size_t at = kDigitsRoom;
-  do {
-    room[--at] = static_cast<char>('0' + number % kDecimalBase);
-    number /= kDecimalBase;
-  } while (number > 0);
-  return {room + at, kDigitsRoom - at};
 }
 
 bool is_utf8(std::string_view bytes) {
@@ -104,15 +91,15 @@ void read_midi_title(std::string_view bytes, Score& score) {
 
 void write_midi_line_name(const MidiLine& line, char (&name)[kLineNameRoom]) {
   std::size_t size = 0;
-  char digits[kDigitsRoom];
+  char digits[kLargestNumberSize];
   auto put = [&name, &size](std::string_view text) {
     append(name, kLineNameRoom, size, text);
   };
   name[0] = '\0';
   put("track ");
-  put(decimal(line.track + 1, digits));
+  put(decimal_text(line.track + 1, digits));
   put(" channel ");
-  put(decimal(line.channel + 1, digits));
+  put(decimal_text(line.channel + 1, digits));
   if (!line.name.empty()) {
     char shown[kShownNameRoom];
     show_name(line.name, shown, sizeof(shown));
@@ -122,7 +109,7 @@ void write_midi_line_name(const MidiLine& line, char (&name)[kLineNameRoom]) {
   }
   if (line.program >= 0) {
     put(" program ");
-    put(decimal(line.program + 1, digits));
+    put(decimal_text(line.program + 1, digits));
   }
 }
 
