@@ -108,6 +108,8 @@ class Importer {
     std::int64_t last_end;  // of the last kept note; 0 before it
   };
   bool pitch_of(const ScoreNote& note, const LineKeeping& line, KeptNote& kept);
+  bool choose_top(const LineKeeping& line, int first, int end, KeptNote& top,
+                  bool& tie_stop);
   bool keep_chord(LineKeeping& line, int first, int end);
   bool keep_all_notes();
   int measure_numbered(const char* number);
@@ -274,14 +276,11 @@ inline bool Importer::pitch_of(const ScoreNote& note, const LineKeeping& line,
   return true;
 }
 
-// A note that sounds alone, or a chord's notes: `notes` from `first` to
-// `end`, of which the highest is kept, built in the line's next place. It
-// ends a tie where its kept note does, on the same key as the note before
-// it.
-bool Importer::keep_chord(LineKeeping& line, int first, int end) {
-  KeptNote& top = line.notes[line.count];
-  if (!pitch_of(score_.notes[first], line, top)) return false;
-  bool tie_stop = score_.notes[first].tie_stop;
+// The highest of a chord's notes from `first` to `end` in `top`, which
+// holds the first, with whether it ends a tie.
+// REQUIRES: the chord holds two notes or more.
+bool Importer::choose_top(const LineKeeping& line, int first, int end,
+                          KeptNote& top, bool& tie_stop) {
   for (int i = first + 1; i < end; ++i) {
     const ScoreNote& note = score_.notes[i];
     KeptNote kept;
@@ -293,8 +292,22 @@ bool Importer::keep_chord(LineKeeping& line, int first, int end) {
     }
     if (kept.key > top.key) top = kept, tie_stop = note.tie_stop;
   }
-  if (end - first > 1 && !options_.top_note) {
+  if (!options_.top_note) {
     warn(report_, "a chord keeps its top note (--strict refuses chords)");
+  }
+  return true;
+}
+
+// A note that sounds alone, or a chord's notes: `notes` from `first` to
+// `end`, of which the highest is kept, built in the line's next place. It
+// ends a tie where its kept note does, on the same key as the note before
+// it.
+bool Importer::keep_chord(LineKeeping& line, int first, int end) {
+  KeptNote& top = line.notes[line.count];
+  if (!pitch_of(score_.notes[first], line, top)) return false;
+  bool tie_stop = score_.notes[first].tie_stop;
+  if (end - first > 1 && !choose_top(line, first, end, top, tie_stop)) {
+    return false;
   }
   if (tie_stop && line.count > 0) {
     KeptNote& last = line.notes[line.count - 1];
