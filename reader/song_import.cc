@@ -108,9 +108,10 @@ class Importer {
     std::int64_t last_end;  // of the last kept note; 0 before it
   };
   bool pitch_of(const ScoreNote& note, const LineKeeping& line, KeptNote& kept);
-  bool choose_top(const LineKeeping& line, int first, int end, KeptNote& top,
-                  bool& tie_stop);
-  bool keep_chord(LineKeeping& line, int first, int end);
+  bool choose_top(const LineKeeping& line, const ScoreNote* first,
+                  const ScoreNote* end, KeptNote& top, bool& tie_stop);
+  bool keep_chord(LineKeeping& line, const ScoreNote* first,
+                  const ScoreNote* end);
   bool keep_all_notes();
   int measure_numbered(const char* number);
   bool choose_measures();
@@ -279,11 +280,12 @@ inline bool Importer::pitch_of(const ScoreNote& note, const LineKeeping& line,
 // The highest of a chord's notes from `first` to `end` in `top`, which
 // holds the first, with whether it ends a tie.
 // REQUIRES: the chord holds two notes or more.
-bool Importer::choose_top(const LineKeeping& line, int first, int end,
-                          KeptNote& top, bool& tie_stop) {
-  for (int i = first + 1; i < end; ++i) {
-    const ScoreNote& note = score_.notes[i];
-    KeptNote kept;
+bool Importer::choose_top(const LineKeeping& line, const ScoreNote* first,
+                          const ScoreNote* end, KeptNote& top, bool& tie_stop) {
+  for (const ScoreNote* chord_note = first + 1; chord_note < end;
+       ++chord_note) {
+    const ScoreNote& note = *chord_note;
+    KeptNote kept = {};
     if (!pitch_of(note, line, kept)) return false;
     if (!top_note()) {
       return refuse(report_, note_measure(score_, note),
@@ -298,14 +300,15 @@ bool Importer::choose_top(const LineKeeping& line, int first, int end,
   return true;
 }
 
-// A note that sounds alone, or a chord's notes: `notes` from `first` to
-// `end`, of which the highest is kept, built in the line's next place. It
-// ends a tie where its kept note does, on the same key as the note before
-// it.
-bool Importer::keep_chord(LineKeeping& line, int first, int end) {
-  KeptNote& top = line.notes[line.count];
-  if (!pitch_of(score_.notes[first], line, top)) return false;
-  bool tie_stop = score_.notes[first].tie_stop;
+// A note that sounds alone, or a chord's notes from `first` to `end`, of
+// which the highest is kept: built in a local, and stored in the line's
+// next place where it does not end a tie, as it does where its kept note
+// does, on the same key as the note before it.
+bool Importer::keep_chord(LineKeeping& line, const ScoreNote* first,
+                          const ScoreNote* end) {
+  KeptNote top;
+  if (!pitch_of(*first, line, top)) return false;
+  bool tie_stop = first->tie_stop;
   if (end - first > 1 && !choose_top(line, first, end, top, tie_stop)) {
     return false;
   }
@@ -322,7 +325,7 @@ bool Importer::keep_chord(LineKeeping& line, int first, int end) {
                   "a line overlaps itself");
   }
   line.last_end = top.onset + top.duration;
-  ++line.count;
+  line.notes[line.count++] = top;
   return true;
 }
 
@@ -377,7 +380,7 @@ bool Importer::keep_notes(int part, int line) {
     for (; end < last; ++end) {
       if (!is_chord_note(notes[end], note)) break;
     }
-    if (!keep_chord(keeping, i, end)) return false;
+    if (!keep_chord(keeping, &note, notes + end)) return false;
     i = end - 1;
   }
   kept_[part].count = keeping.count;
