@@ -732,6 +732,10 @@ TEST(ImportSongTest, StoresSoundingPitchesAndRespellsDoubleAccidentals) {
             (std::vector<std::string>{"a double sharp or flat is respelled"}));
   EXPECT_EQ(import_text(score_of(note("C9", 2))).problem,
             "7:a note is in octave 9; a bank's notes are in octaves 1 to 8");
+  // A chord's every note, not only its first, is a bank's note or refused.
+  EXPECT_EQ(
+      import_text(score_of(note("C4", 2) + note("C9", 2, "<chord/>"))).problem,
+      "7:a note is in octave 9; a bank's notes are in octaves 1 to 8");
   EXPECT_EQ(import_text(score_of(note("C0.54", 2))).problem,
             "7:a microtone is not a bank's note");
 }
