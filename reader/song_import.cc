@@ -362,26 +362,26 @@ bool Importer::keep_notes(int part, int line) {
                          from_,
                          length_,
                          0};
-  const ScoreNote* notes = score_.notes;
-  for (int i = line_first_[line], last = line_end_[line]; i < last; ++i) {
-    const ScoreNote& note = notes[i];
-    if (note.line != line || note.rest) continue;
-    if (note.grace) {
+  const ScoreNote* last = score_.notes + line_end_[line];
+  for (const ScoreNote* note = score_.notes + line_first_[line]; note < last;
+       ++note) {
+    if (note->line != line || note->rest) continue;
+    if (note->grace) {
       warn(report_, "grace notes are dropped");
       continue;
     }
-    if (note.duration == 0 || note.onset < keeping.from ||
-        note.onset - keeping.from >= keeping.length) {
+    if (note->duration == 0 || note->onset < keeping.from ||
+        note->onset - keeping.from >= keeping.length) {
       continue;
     }
-    int end = i + 1;
+    const ScoreNote* end = note + 1;
     // Most notes are no chord: the search is not unrolled.
 #pragma GCC unroll 1
     for (; end < last; ++end) {
-      if (!is_chord_note(notes[end], note)) break;
+      if (!is_chord_note(*end, *note)) break;
     }
-    if (!keep_chord(keeping, &note, notes + end)) return false;
-    i = end - 1;
+    if (!keep_chord(keeping, note, end)) return false;
+    note = end - 1;
   }
   kept_[part].count = keeping.count;
   return true;
