@@ -566,6 +566,24 @@ TEST(ImportSongTest, RefusesOurScoresNoteThatEndsPastAPartsSteps) {
             "7:a note ends after step 256; a bank part holds 256");
 }
 
+// Our score with the half note that ends part 1 (on step 46, in measure
+// 12) made longer, and the song with it: a note that ends on a part's last
+// step is written; one that ends a step later is refused.
+TEST(ImportSongTest, KeepsOurScoresNoteThatEndsOnAPartsLastStep) {
+  ImportOptions strict;
+  strict.strict = true;
+  for (auto [duration, problem] :
+       {std::pair{210, ""},
+        {211, "12:a note ends after step 256; a bank part holds 256"}}) {
+    std::string score = our_twinkle();
+    std::string half = "<duration>2</duration>";
+    std::size_t at = score.find(half, score.find("<measure number=\"12\">"));
+    score.replace(at, half.size(),
+                  "<duration>" + std::to_string(duration) + "</duration>");
+    EXPECT_EQ(import_text(score, strict).problem, problem) << duration;
+  }
+}
+
 TEST(ImportSongTest, KeepsOurCodesUnlessTheScoreChangedWhatTheySay) {
   Imported same = import_text(our_twinkle());
   ASSERT_EQ(same.problem, "");
