@@ -554,7 +554,9 @@ bool Importer::write_parts(RecordWriter& record, int end) {
     const KeptNote* notes = kept_[part].notes;
     WrittenNote* written = written_;
     for (int i = 0; i < count; ++i) {
-      if (steps_of(notes[i].onset + notes[i].duration) > kStepsPerPart) {
+      std::int64_t onset = steps_of(notes[i].onset);
+      std::int64_t length = steps_of(notes[i].duration);
+      if (onset + length > kStepsPerPart) {
         return refuse(report_, note_measure(score_, *notes[i].read),
                       "a note ends after step %d; a bank part holds %d",
                       kStepsPerPart, kStepsPerPart);
@@ -563,8 +565,7 @@ bool Importer::write_parts(RecordWriter& record, int end) {
           note_byte_of(notes[i].pitch, signature);
       if (!byte) return false;
       written[i] =
-          WrittenNote{static_cast<int>(steps_of(notes[i].onset)),
-                      static_cast<int>(steps_of(notes[i].duration)), *byte};
+          WrittenNote{static_cast<int>(onset), static_cast<int>(length), *byte};
     }
     write_part_steps(written_, count, end, part_steps_);
     record.set_part_steps(part, part_steps_);
