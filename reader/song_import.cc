@@ -301,9 +301,9 @@ bool Importer::choose_top(const LineKeeping& line, const ScoreNote* first,
 }
 
 // A note that sounds alone, or a chord's notes from `first` to `end`, of
-// which the highest is kept: built in a local, and stored in the line's
-// next place where it does not end a tie, as it does where its kept note
-// does, on the same key as the note before it.
+// which the highest is kept in the line's next place; where it ends a tie
+// (its kept note does, on the key of the note before it, which ends where
+// it begins) it lengthens the note before instead.
 bool Importer::keep_chord(LineKeeping& line, const ScoreNote* first,
                           const ScoreNote* end) {
   KeptNote top;
@@ -554,6 +554,7 @@ bool Importer::write_parts(RecordWriter& record, int end) {
     const KeptNote* notes = kept_[part].notes;
     WrittenNote* written = written_;
     for (int i = 0; i < count; ++i) {
+      // Whole numbers: the step divides every kept onset and duration.
       std::int64_t onset = steps_of(notes[i].onset);
       std::int64_t length = steps_of(notes[i].duration);
       if (onset + length > kStepsPerPart) {
