@@ -127,13 +127,14 @@ class Importer {
   double written_tempo() const;
   int own_tempo_code();
   void own_volume_codes(StoredCodes& codes);
+  void own_step_count(StoredCodes& codes);
   void where_steps_end(char (&text)[kMessageRoom]) const;
   bool find_tempo();
   void choose_key();
   bool write_parts(RecordWriter& record, int end);
   bool write_song(SongBank& bank, int song_index);
   void write_name(SongBank& bank, int song_index);
-  void summarize();
+  void summarize(const SongBank& bank, int song_index);
   // The steps of a time of the score, which stays below 2^49 units and
   // scale_ below 2^9, so the product never overflows.
   std::int64_t steps_of(std::int64_t time) const {
@@ -161,6 +162,7 @@ class Importer {
   // The song's window of the score: from this time, this long.
   std::int64_t from_ = 0;
   std::int64_t length_ = 0;
+  std::int64_t notes_end_ = 0;  // of the last kept note, in the window
   int tempo_code_ = 0;
   KeyBytes key_ = {0, 0};
 };
@@ -477,6 +479,21 @@ void Importer::own_volume_codes(StoredCodes& codes) {
   }
 }
 
+// The stored step count, unless the kept notes go on past it (someone
+// lengthened the score): then the score's own, to the end of the measure
+// that holds its last note, at most a part's steps.
+void Importer::own_step_count(StoredCodes& codes) {
+  std::int64_t end = steps_of(notes_end_);
+  if (end <= codes.step_count || end == 0) return;
+  int own =
+      static_cast<int>(std::min<std::int64_t>(step_count_, kStepsPerPart));
+  warn(report_,
+       "the score's notes go on past its tonbrel-step-count, %d, which is "
+       "dropped for %d",
+       codes.step_count, own);
+  codes.step_count = own;
+}
+
 // The step rate, halving the step while it is below the table's slowest
 // tempo and the song still fits; then the table's nearest code.
 bool Importer::find_tempo() {
@@ -595,9 +612,10 @@ bool Importer::write_song(SongBank& bank, int song_index) {
   RecordWriter record(bank, song_index);
   StoredCodes codes = ours_ ? score_.codes : StoredCodes{};
   codes.tempo_code = tempo_code_;
-  if (ours_) own_volume_codes(codes);
-  if (!ours_) {
-    codes.tempo_code = tempo_code_;
+  if (ours_) {
+    own_volume_codes(codes);
+    own_step_count(codes);
+  } else {
     codes.step_count = static_cast<int>(step_count_);
     for (int part = 0; part < kPartCount; ++part) {
       codes.volume_codes[part] =
@@ -634,6 +652,7 @@ bool Importer::keep_all_notes() {
       last = std::max(last, note.onset + note.duration);
     }
   }
+  notes_end_ = last;
   // A MIDI file keeps nothing of a song's closing rests but its length.
   if (score_.keeps_closing_rests) return true;
   for (int i = 0; i < score_.measure_count && last > 0; ++i) {
@@ -772,17 +791,18 @@ bool Importer::run(SongBank& bank, int song_index) {
   }
   choose_key();
   if (!write_song(bank, song_index)) return false;
-  summarize();
+  summarize(bank, song_index);
   return true;
 }
 
-void Importer::summarize() {
+void Importer::summarize(const SongBank& bank, int song_index) {
   ImportSummary& summary = report_.summary;
   std::int64_t parts = score_.units_per_quarter * scale_;
   std::int64_t divisor = std::gcd(step_, parts);
   summary.step_quarters = step_ / divisor;
   summary.step_parts = parts / divisor;
-  summary.step_count = static_cast<int>(step_count_);
+  // The count that the song now holds: our score's stored one where it stands.
+  summary.step_count = SongRecord(bank, song_index).step_count();
   summary.tempo_code = tempo_code_;
   summary.line_count = chosen_count_;
   for (int part = 0; part < chosen_count_; ++part) {

@@ -66,6 +66,7 @@ struct Imported {
   std::string problem;
   std::vector<std::string> warnings;
   std::unique_ptr<SongBank> bank;
+  ImportSummary summary;  // what --dry-run prints
 };
 
 // The score imported into song 0 of a new bank, in `work`.
@@ -96,6 +97,7 @@ Imported import_with(ImportWorkspace& work, const std::string& text,
   for (int i = 0; i < report.warning_count; ++i) {
     imported.warnings.push_back(report.warnings[i]);
   }
+  imported.summary = report.summary;
   return imported;
 }
 
@@ -582,6 +584,32 @@ TEST(ImportSongTest, KeepsOurScoresNoteThatEndsOnAPartsLastStep) {
                   "<duration>" + std::to_string(duration) + "</duration>");
     EXPECT_EQ(import_text(score, strict).problem, problem) << duration;
   }
+}
+
+// Our score of 48 steps in 12 measures of 4/4, once said to hold 50 steps
+// (a song whose last measure the score fills with rests), and once with
+// the note that ends part 1 two steps longer, as someone might lengthen it.
+TEST(ImportSongTest, KeepsOurStepCountUnlessTheNotesGoOnPastIt) {
+  Imported padded = import_text(
+      our_twinkle("tonbrel-step-count\">48<", "tonbrel-step-count\">50<"));
+  ASSERT_EQ(padded.problem, "");
+  EXPECT_EQ(SongRecord(*padded.bank, 0).step_count(), 50);
+  EXPECT_EQ(padded.summary.step_count, 50);
+  EXPECT_EQ(padded.warnings, std::vector<std::string>{});
+
+  std::string score = our_twinkle();
+  std::string half = "<duration>2</duration>";
+  std::size_t at = score.find(half, score.find("<measure number=\"12\">"));
+  score.replace(at, half.size(), "<duration>4</duration>");
+  Imported longer = import_text(score);
+  ASSERT_EQ(longer.problem, "");
+  EXPECT_EQ(SongRecord(*longer.bank, 0).step_count(), 50);
+  EXPECT_EQ(longer.summary.step_count, 50);
+  EXPECT_EQ(notes_of(*longer.bank).back(), "67 46+4");
+  EXPECT_EQ(longer.warnings,
+            std::vector<std::string>{
+                "the score's notes go on past its tonbrel-step-count, 48, "
+                "which is dropped for 50"});
 }
 
 TEST(ImportSongTest, KeepsOurCodesUnlessTheScoreChangedWhatTheySay) {
